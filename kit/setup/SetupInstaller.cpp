@@ -54,23 +54,76 @@ QString installPlainRelativeFolder(const QString& path) {
     return kept.join(QLatin1Char('/'));
 }
 
-// Creates the first free folder "temp", "tempx", "tempxx", ... in `folder`, for this process alone (the
-// setup set is unpacked there). "" with errno set when the folder refuses.
-QString installFreeFolder(const QString& folder) {
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+// The process `pid`'s start time in clock ticks since boot (field 22 of /proc/<pid>/stat); "" when it is gone.
+QByteArray installProcessStart(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
         return {};
-    QString work = folder + QStringLiteral("/temp");
-    for (;;) {
-        struct stat st;
-        // A name taken by anything, a dangling link included, is passed over.
-        if (::lstat(QFile::encodeName(work).constData(), &st) == 0) {
-            work += QLatin1Char('x');
+    const QByteArray text = stat.read(4096);
+    // The command name in parentheses may hold blanks and parentheses: the fields count from the last ')'.
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19) : QByteArray();
+}
+
+// The file in a work folder naming the process that unpacked the set there: "<pid> <start time>".
+constexpr char kWorkOwnerName[] = ".owner";
+constexpr char kWorkPrefix[] = "Setup-";
+
+// Makes a folder of this user's alone in `folder` for the set to be unpacked into, named after this process
+// ("Setup-<pid>-XXXXXX") and marked with it, so that a later Setup removes it when this one was ended before it
+// could. "" with errno set when the folder refuses.
+QString installFreeFolder(const QString& folder) {
+    QByteArray name =
+        QFile::encodeName(folder) + '/' + kWorkPrefix + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
+    if (!::mkdtemp(name.data()))
+        return {};
+    const QString work = QFile::decodeName(name);
+    const QByteArray owner =
+        QByteArray::number(qint64(::getpid())) + ' ' + installProcessStart(qint64(::getpid())) + '\n';
+    QString error;
+    if (!WritePlainFile(work + QLatin1Char('/') + QLatin1String(kWorkOwnerName), owner, 0600, &error)) {
+        const int code = errno;
+        ::rmdir(name.constData());
+        errno = code ? code : EIO;
+        return {};
+    }
+    return work;
+}
+
+// Removes the work folders in `folder` that this user's Setups left when they were ended: those whose process is
+// gone (or is another process now). Nothing else there is touched: no link, no folder of another user or of another
+// name, none whose Setup still runs.
+void installSweepWorkFolders(const QString& folder) {
+    static const QRegularExpression pattern(QStringLiteral("^Setup-([0-9]+)-[A-Za-z0-9]{6}$"));
+    const QStringList names =
+        QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
             continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        QFile ownerFile(path + QLatin1Char('/') + QLatin1String(kWorkOwnerName));
+        QByteArray owner;
+        if (IsPlainFile(ownerFile.fileName()) && ownerFile.open(QIODevice::ReadOnly))
+            owner = ownerFile.read(64).trimmed();
+        const QByteArray start = installProcessStart(pid);
+        // Without its mark (ended while it made the folder) only a process gone leaves it.
+        const bool running =
+            owner.isEmpty() ? !start.isEmpty() : !start.isEmpty() && owner == QByteArray::number(pid) + ' ' + start;
+        if (running)
+            continue;
+        try {
+            DeleteDirectory(path);
+        } catch (const KitError&) {
+            // What cannot be removed now is tried again at the next start.
         }
-        if (::mkdir(QFile::encodeName(work).constData(), 0700) == 0)
-            return work;
-        if (errno != EEXIST)
-            return {};
     }
 }
 
@@ -128,13 +181,18 @@ QString TSetupInstaller::WorkPath(const QString& relative) const {
 // ---- the setup set ----------------------------------------------------------------------------------
 
 QString TSetupInstaller::MakeWorkFolder(const QString& base) {
+    // What Setups ended before they could remove it goes first.
+    installSweepWorkFolders(base);
     QString work = installFreeFolder(base);
     // A setup set on read-only media unpacks into the user's temporary folder.
-    if (work.isEmpty() && (errno == EACCES || errno == EPERM || errno == EROFS))
+    if (work.isEmpty() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        installSweepWorkFolders(ExcludeTrailingBackslash(platform::tempFolder()));
         work = installFreeFolder(ExcludeTrailingBackslash(platform::tempFolder()));
+    }
     if (work.isEmpty())
-        throw KitError(
-            QStringLiteral("Cannot create folder \"%1/temp\": %2").arg(base, QString::fromLocal8Bit(strerror(errno))));
+        throw KitError(QStringLiteral("Cannot create folder \"%1/%2\": %3")
+                           .arg(base, QLatin1String(kWorkPrefix) + QStringLiteral("..."),
+                                QString::fromLocal8Bit(strerror(errno))));
     for (const char* sub : {"Graphics", "Sounds", "Additional"}) {
         const QString path = work + QLatin1Char('/') + QLatin1String(sub);
         if (!QDir().mkdir(path))

@@ -65,9 +65,10 @@ public:
 
     const QString& ProgramFolderPath() const { return m_programFolder; }
 
-    // The first free folder "temp", "tempx", "tempxx", ... in `base`, created for this process alone
-    // with the sub-folders "Graphics", "Sounds" and "Additional". When `base` cannot be written to, the
-    // user's temporary folder takes its place. Ends in "/". Raises KitError when no folder can be made.
+    // A new folder of this user's alone in `base`, "Setup-<pid>-XXXXXX" (mkdtemp), marked with this process,
+    // with the sub-folders "Graphics", "Sounds" and "Additional"; the folders of that kind that Setups ended before
+    // they could remove them (their process gone) are removed first. When `base` cannot be written to, the user's
+    // temporary folder takes its place. Ends in "/". Raises KitError when no folder can be made.
     static QString MakeWorkFolder(const QString& base);
     // Unpacks "Data.Fel" of the program folder and the pictures, sounds and additional files inside it.
     void ExtractSetupData(const QString& workFolder);

@@ -265,7 +265,7 @@ TEST_F(SetupFormTest, StartUpReadsTheSetupAndSkinsTheWizard) {
     EXPECT_TRUE(form->ShapeRegion().contains(QPoint(200, 150)));
     EXPECT_EQ(form->Forwardbutton->pos(), QPoint(230, 256));
     EXPECT_EQ(form->Forwardbutton->size(), QSize(60, 24));
-    EXPECT_TRUE(form->WorkFolder.endsWith("/set/temp/"));
+    EXPECT_TRUE(form->WorkFolder.contains("/set/Setup-")) << form->WorkFolder.toStdString();
     EXPECT_TRUE(QFileInfo::exists(form->WorkFolder + "Graphics/skin.bmp"));
     EXPECT_TRUE(QFileInfo::exists(form->WorkFolder + "Additional/notes.txt"));
     EXPECT_EQ(form->LicenceMemo->toPlainText(), "Use it kindly.\nSecond line.\n");
@@ -670,7 +670,7 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
             EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(c.message))
                 << DialogSeam::lastShown().text.toStdString();
         }
-        EXPECT_FALSE(QFileInfo::exists(set + "/temp"));
+        EXPECT_TRUE(QDir(set).entryList({"Setup-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(destination()));
 }
@@ -724,19 +724,48 @@ TEST_F(SetupFormTest, ASetupIniPastTheDesignTextCapIsRefusedUnread) {
     }
 }
 
-TEST_F(SetupFormTest, ALeftoverWorkFolderIsPassedOverAndKept) {
+// The set is unpacked into a folder of this Setup's own, which goes when it ends. One that a Setup killed before it
+// could remove it left is removed at the next start; one whose Setup still runs, and every other folder, stays.
+TEST_F(SetupFormTest, TheUnpackedSetGoesAtTheEndAndAfterAKillAtTheNextStart) {
     const QString set = makeSet();
-    writeFile("set/temp/keep.txt", "earlier");
-    writeFile("set/tempx/keep.txt", "earlier");
+    writeFile("set/temp/keep.txt", "the user's");
+    writeFile("set/Setup-123-mine/keep.txt", "the user's");
+    // Left by Setups whose processes are gone (no process has such an id): marked, and (ended while it made the
+    // folder) not marked yet.
+    writeFile("set/Setup-999999999-a1B2c3/Data/big.dat", QByteArray(1000, 'x'));
+    writeFile("set/Setup-999999999-a1B2c3/.owner", "999999999 12345\n");
+    writeFile("set/Setup-999999998-Zz9Yy8/Graphics/a.bmp", "BM");
+    // Left under the id of a process that runs (this one) but that another process had: its mark says which.
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    writeFile("set/Setup-" + self + "-reused/.owner", (self + " 1\n").toUtf8());
+    // A Setup that runs (this process, its start time as the mark says it).
+    QFile stat("/proc/self/stat");
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray text = stat.readAll();
+    const QByteArray start = text.mid(text.lastIndexOf(')') + 2).split(' ').at(19);
+    writeFile("set/Setup-" + self + "-runsXX/.owner", self.toUtf8() + ' ' + start + '\n');
+    // A link of that name, to a folder of the user's, is no work folder.
+    writeFile("elsewhere/keep.txt", "the user's");
+    ASSERT_TRUE(QFile::link(tempPath("elsewhere"), set + "/Setup-999999997-linked"));
+    QString work;
     {
         TSetupForm form(set);
         ASSERT_TRUE(form.Start());
-        EXPECT_EQ(form.WorkFolder, set + "/tempxx/");
-        EXPECT_TRUE(QFileInfo::exists(set + "/tempxx/Setup.ini"));
+        work = form.WorkFolder;
+        EXPECT_TRUE(work.startsWith(set + "/Setup-" + self + "-")) << work.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(work + "Setup.ini"));
+        EXPECT_EQ(QFile::permissions(work) & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther),
+                  QFile::Permissions());
     }
-    EXPECT_FALSE(QFileInfo::exists(set + "/tempxx"));
-    EXPECT_EQ(readFile(set + "/temp/keep.txt"), "earlier");
-    EXPECT_EQ(readFile(set + "/tempx/keep.txt"), "earlier");
+    EXPECT_FALSE(QFileInfo::exists(work));
+    QStringList left = QDir(set).entryList({"Setup-*", "temp*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    left.sort();
+    QStringList expected{"Setup-123-mine", "Setup-999999997-linked", "Setup-" + self + "-runsXX", "temp"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readFile(set + "/temp/keep.txt"), "the user's");
+    EXPECT_EQ(readFile(set + "/Setup-123-mine/keep.txt"), "the user's");
+    EXPECT_EQ(readFile(tempPath("elsewhere/keep.txt")), "the user's");
 }
 
 TEST_F(SetupFormTest, AFolderThatRefusesNewFoldersSendsTheWorkToTheTemporaryFolder) {
@@ -744,9 +773,12 @@ TEST_F(SetupFormTest, AFolderThatRefusesNewFoldersSendsTheWorkToTheTemporaryFold
     if (!QFileInfo(QStringLiteral("/sys/kernel")).isDir())
         GTEST_SKIP() << "no sysfs";
     const QString work = TSetupInstaller::MakeWorkFolder(QStringLiteral("/sys/kernel"));
-    EXPECT_EQ(work, platform::tempFolder() + "temp/");
+    EXPECT_TRUE(work.startsWith(platform::tempFolder() + "Setup-")) << work.toStdString();
     EXPECT_TRUE(QFileInfo(work + "Graphics").isDir());
-    EXPECT_EQ(TSetupInstaller::MakeWorkFolder(QStringLiteral("/sys/kernel")), platform::tempFolder() + "tempx/");
+    const QString second = TSetupInstaller::MakeWorkFolder(QStringLiteral("/sys/kernel"));
+    EXPECT_TRUE(second.startsWith(platform::tempFolder() + "Setup-")) << second.toStdString();
+    EXPECT_NE(second, work);
+    EXPECT_TRUE(QFileInfo(work + "Graphics").isDir()) << "this Setup's own folder stays while it runs";
     EXPECT_EQ(QFile::permissions(work) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
               QFile::Permissions())
         << "only this user reads what is unpacked there";

@@ -877,13 +877,16 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
         ASSERT_FALSE(wizard.isEmpty()) << "no window from Setup";
         // The copy is held on the file after Uninstall: the set's unpacked file there made a pipe, which gives
         // Setup nothing until the test opens it.
-        const QString held = set + "/temp/" + copyOrder.at(1);
+        const QStringList works = QDir(set).entryList({"Setup-*"}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(works.size(), 1) << works.join(' ').toStdString();
+        const QString work = set + '/' + works.first() + '/';
+        const QString held = work + copyOrder.at(1);
         if (c.whileCopying) {
             ASSERT_TRUE(QFile::remove(held)) << held.toStdString();
             ASSERT_EQ(::mkfifo(QFile::encodeName(held).constData(), 0600), 0) << held.toStdString();
         }
         if (c.uninstallFails) {
-            ASSERT_TRUE(QFile::remove(set + "/temp/Uninstall"));
+            ASSERT_TRUE(QFile::remove(work + "Uninstall"));
         }
         // Welcome, destination and program folder: the last Return starts the copy.
         xdotool({"windowactivate", "--sync", wizard, "key", "Return", "Return", "Return"});
@@ -967,10 +970,10 @@ TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnl
     {
         TSetupForm form(set);
         EXPECT_FALSE(form.Start());
-        EXPECT_EQ(form.WorkFolder, set + "/tempx/");
+        EXPECT_TRUE(form.WorkFolder.startsWith(set + "/Setup-")) << form.WorkFolder.toStdString();
         EXPECT_EQ(DialogSeam::lastShown().text, "The archive file appears to be corrupted");
     }
-    EXPECT_FALSE(QFileInfo::exists(set + "/tempx"));
+    EXPECT_TRUE(QDir(set).entryList({"Setup-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_EQ(readFile(set + "/temp/left.txt"), "earlier");
     EXPECT_FALSE(QFileInfo::exists(platform::programFilesFolder() + "Surf Board"));
 }
