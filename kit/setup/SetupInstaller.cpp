@@ -168,6 +168,91 @@ QString TSetupInstaller::ExcludeTrailingBackslash(const QString& path) {
     return path;
 }
 
+QString TSetupInstaller::InGerman(const QString& text) {
+    // The system's reasons, as the C library words them.
+    static const struct {
+        int code;
+        const char* german;
+    } reasons[] = {
+        {EACCES, "Keine Berechtigung"},
+        {EPERM, "Die Operation ist nicht erlaubt"},
+        {ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+        {ENOSPC, "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
+        {EDQUOT, "Der zugewiesene Plattenplatz ist überschritten"},
+        {EROFS, "Das Dateisystem ist nur lesbar"},
+        {EEXIST, "Die Datei existiert bereits"},
+        {ENOTDIR, "Ist kein Verzeichnis"},
+        {EISDIR, "Ist ein Verzeichnis"},
+        {EIO, "Eingabe-/Ausgabefehler"},
+        {ELOOP, "Zu viele Ebenen aus symbolischen Verknüpfungen"},
+        {ENAMETOOLONG, "Der Dateiname ist zu lang"},
+        {EFBIG, "Die Datei ist zu groß"},
+        {ENOTEMPTY, "Das Verzeichnis ist nicht leer"},
+        {EBUSY, "Das Gerät oder die Ressource ist belegt"},
+        {ETXTBSY, "Die Programmdatei ist belegt"},
+        {EMFILE, "Zu viele offene Dateien"},
+        {EXDEV, "Ungültige Verknüpfung über Gerätegrenzen hinweg"},
+    };
+    // The sentences of the install and of its file writer, the most particular first.
+    static const struct {
+        const char* english;
+        const char* german;
+    } sentences[] = {
+        {"^Cannot write (\"[^\"]*\"): (\"[^\"]*\") is a link, not a folder: nothing is written through it\\.$",
+         "\\1 kann nicht geschrieben werden: \\2 ist eine Verknüpfung, kein Ordner: Setup schreibt nichts durch sie."},
+        {"^Cannot create a file beside (\"[^\"]*\"): (.*)$", "Neben \\1 kann keine Datei angelegt werden: \\2"},
+        {"^Cannot write (\"[^\"]*\"): (.*)$", "\\1 kann nicht geschrieben werden: \\2"},
+        {"^Cannot read (\"[^\"]*\"): (.*)$", "\\1 kann nicht gelesen werden: \\2"},
+        {"^Cannot create folder (\"[^\"]*\"): (.*)$", "Der Ordner \\1 kann nicht angelegt werden: \\2"},
+        {"^Cannot create folder (\"[^\"]*\")\\.$", "Der Ordner \\1 kann nicht angelegt werden."},
+        {"^Cannot open folder (\"[^\"]*\"): (.*)$", "Der Ordner \\1 kann nicht geöffnet werden: \\2"},
+        {"^(\"[^\"]*\") is a link, not a folder: nothing is written through it\\.?$",
+         "\\1 ist eine Verknüpfung, kein Ordner: Setup schreibt nichts durch sie."},
+        {"^(\"[^\"]*\") on its way is a link: nothing is written through it$",
+         "\\1 auf dem Weg dorthin ist eine Verknüpfung: Setup schreibt nichts durch sie."},
+        {"^(\"[^\"]*\") is not a plain file \\(a link or a folder\\): it is not written\\.$",
+         "\\1 ist keine einfache Datei (eine Verknüpfung oder ein Ordner): Setup schreibt sie nicht."},
+        {"^no menu entry is made: the program is not installed$",
+         "Es wird kein Menüeintrag angelegt: Das Programm ist nicht installiert."},
+        {"^no desktop entry is made: the program is not installed$",
+         "Es wird keine Verknüpfung auf dem Desktop angelegt: Das Programm ist nicht installiert."},
+        {"^a link, not a folder: no menu entry is written through it$",
+         "Eine Verknüpfung, kein Ordner: Setup schreibt keinen Menüeintrag durch sie."},
+    };
+    QString said = text;
+    for (const auto& reason : reasons)
+        said.replace(QString::fromLocal8Bit(strerror(reason.code)), QString::fromUtf8(reason.german));
+    // A failure line is "<path> (<reason>)" (the path may hold " (" itself); an error is the reason alone.
+    const auto translated = [](const QString& reason, QString* german) {
+        for (const auto& sentence : sentences) {
+            const QRegularExpression pattern(QString::fromUtf8(sentence.english));
+            if (pattern.match(reason).hasMatch()) {
+                *german = QString(reason).replace(pattern, QString::fromUtf8(sentence.german));
+                return true;
+            }
+        }
+        return false;
+    };
+    QStringList lines = said.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QString german;
+        if (translated(line, &german)) {
+            line = german;
+            continue;
+        }
+        if (!line.endsWith(QLatin1Char(')')))
+            continue;
+        for (qsizetype at = line.indexOf(QStringLiteral(" (")); at >= 0;
+             at = line.indexOf(QStringLiteral(" ("), at + 1)) {
+            if (translated(line.mid(at + 2, line.size() - at - 3), &german)) {
+                line = line.left(at + 2) + german + QLatin1Char(')');
+                break;
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString TSetupInstaller::WorkPath(const QString& relative) const {
     // No name is no file (an empty picture value keeps the button's normal picture), not the work folder.
     if (relative.trimmed().isEmpty())

@@ -142,6 +142,10 @@ public:
     // entry stays without a log; a later call makes them anew.
     bool FinishInstall(bool desktopEntry, QString* error);
 
+    // A reason the install gives (its own words, the file writer's and the system's, as in Failures) in German,
+    // for a German set's boxes; words it does not know stay as they are.
+    static QString InGerman(const QString& text);
+
     // A start-menu folder name: one name, never a path that could lead to another folder. Blank means none.
     static bool IsPlainFolderName(const QString& name);
     // The current user's start-menu programs folder and desktop folder (neither is made by asking).

@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -1481,6 +1483,25 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     EXPECT_EQ(platform::readTextLines(dest + "/setup.log").filter("setup.lock").size(), 1);
 }
 
+// The question whether to cancel is titled in the set's language.
+TEST_F(SetupFormTest, TheCancelQuestionIsTitledInTheSetsLanguage) {
+    for (const char* language : {"English", "German"}) {
+        SCOPED_TRACE(language);
+        resetSetup();
+        setKey("Language", language);
+        DialogSeam::reset();
+        m_form = std::make_unique<TSetupForm>(makeSet(QStringLiteral("set-") + QLatin1String(language)));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        DialogSeam::queueButton(platform::vbNo);
+        click(m_form->Cancelbutton);
+        ASSERT_EQ(DialogSeam::shown().size(), 1);
+        EXPECT_EQ(DialogSeam::lastShown().title, QLatin1String(language) == "German" ? "Bestätigen" : "Confirm");
+        EXPECT_TRUE(m_form->isVisible());
+        m_form.reset();
+    }
+}
+
 // A German set speaks German to its end: a failure is said in German before the finish page, which then does not
 // say the install succeeded, and the boxes' buttons read "Ja" and "Nein". Through the real boxes.
 TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGermanButtons) {
@@ -1531,10 +1552,17 @@ TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGerma
     ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
     EXPECT_EQ(boxes.at(0), "Diese Dateien gibt es schon; Setup hat sie nicht angelegt:\n" + menuFolder() +
                                "/Uninstall.desktop\n\nErsetzen? (Nein lässt sie, wie sie sind.) [Ja|Nein]");
+    // The reason in German too, the system's words included.
     EXPECT_TRUE(
-        boxes.at(1).startsWith("Setup konnte Folgendes nicht installieren:\n/sys/kernel/Vistrel Browser.desktop ("))
+        boxes.at(1).startsWith("Setup konnte Folgendes nicht installieren:\n/sys/kernel/Vistrel Browser.desktop "
+                               "(Neben \"/sys/kernel/Vistrel Browser.desktop\" kann keine Datei angelegt "
+                               "werden: "))
         << boxes.at(1).toStdString();
     EXPECT_TRUE(boxes.at(1).endsWith(") [OK]")) << boxes.at(1).toStdString();
+    for (const int code : {EACCES, EPERM, EROFS, ENOENT})
+        EXPECT_FALSE(boxes.at(1).contains(QString::fromLocal8Bit(strerror(code)))) << boxes.at(1).toStdString();
+    // The desktop entry was never made: the log does not name it.
+    EXPECT_FALSE(readFile(destination() + "/setup.log").contains("/sys/kernel"));
     EXPECT_EQ(form->FinishHead1->text(), "Setup unvollständig");
     EXPECT_EQ(form->FinshHead2->text(),
               "Vistrel Browser wurde nicht vollständig installiert. Klicken Sie 'Weiter' um das Setup zu beenden.");
