@@ -803,7 +803,18 @@ void TSetupForm::ForwardbuttonClick() {
     case LicencePage:
         ShowPage(DestinationPage);
         break;
-    case DestinationPage:
+    case DestinationPage: {
+        // The program installed elsewhere already: installed over, in its folder, or not at all, before anything
+        // is written; two installs of one title would share one uninstall entry and one set of entries.
+        if (const QString first = Installer.InstalledElsewhere(); !first.isEmpty()) {
+            if (platform::ui::msgBox(Installer.InstalledElsewhereText(first), platform::vbYesNo | platform::vbQuestion,
+                                     QStringLiteral("Setup")) != platform::vbYes) {
+                close();
+                break;
+            }
+            Destination = first;
+            DestinationText->setText(Destination);
+        }
         // An install under way there holds its log already: it is another Setup's, not an earlier install.
         if (TSetupInstaller::InstallUnderWay(Destination)) {
             showError(Installer.UnderWayText());
@@ -825,6 +836,7 @@ void TSetupForm::ForwardbuttonClick() {
                                  QStringLiteral("Setup"));
         ShowPage(FolderPage);
         break;
+    }
     case FolderPage:
         if (!TSetupInstaller::IsPlainFolderName(ProgramFolder)) {
             showError(

@@ -445,6 +445,43 @@ QString TSetupInstaller::StoppedInstallText() const {
         .arg(Title, ExcludeTrailingBackslash(Destination));
 }
 
+QString TSetupInstaller::InstalledElsewhere() const {
+    using platform::RegistryRoot;
+    const QString key = UninstallKeyPath(Title);
+    if (Title.isEmpty() || !platform::registry::keyExists(RegistryRoot::LocalMachine, key))
+        return {};
+    QString folder =
+        platform::registry::readString(RegistryRoot::LocalMachine, key, QStringLiteral("InstallLocation"), {});
+    // An entry written before it named its folder: its command is the folder's Uninstall in double quotes.
+    if (folder.isEmpty()) {
+        const QString command =
+            platform::registry::readString(RegistryRoot::LocalMachine, key, QStringLiteral("UninstallString"), {});
+        const QString suffix = QLatin1Char('/') + QLatin1String(kUninstallProgramName) + QLatin1Char('"');
+        if (command.startsWith(QLatin1Char('"')) && command.endsWith(suffix))
+            folder = command.mid(1, command.size() - 1 - suffix.size());
+    }
+    folder = QDir::cleanPath(folder);
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || folder == QDir::cleanPath(Destination))
+        return {};
+    // Installed there still: its log names this program.
+    const std::optional<QString> path = FindSetupLog(folder);
+    if (!path)
+        return {};
+    const std::optional<SetupLog> log = ReadSetupLog(*path);
+    return log && log->name == Title ? folder : QString();
+}
+
+QString TSetupInstaller::InstalledElsewhereText(const QString& folder) const {
+    return (Language == QLatin1String("German")
+                ? QStringLiteral("%1 ist schon im Ordner \"%2\" installiert. Ein Programm wird nur einmal "
+                                 "installiert.\n\nDarüber installieren, in den Ordner \"%2\"? (Nein: Setup "
+                                 "bricht ab und schreibt nichts.)")
+                : QStringLiteral("%1 is installed already in the folder \"%2\". A program is installed once "
+                                 "only.\n\nInstall over it, into the folder \"%2\"? (No: Setup stops and writes "
+                                 "nothing.)"))
+        .arg(Title, folder);
+}
+
 QString TSetupInstaller::UnderWayText() const {
     return (Language == QLatin1String("German")
                 ? QStringLiteral("Ein anderes Setup installiert gerade in den Ordner \"%1\". Warten Sie, bis es "

@@ -104,6 +104,11 @@ public:
     bool StoppedInstall() const;
     // The words for that, in the set's language.
     QString StoppedInstallText() const;
+    // The folder where this program (the set's title) is installed already, when it is another than the install
+    // folder: its uninstall entry names it and its log there is this program's. "" for none.
+    QString InstalledElsewhere() const;
+    // The question about it, in the set's language: install over it, into its folder, or stop.
+    QString InstalledElsewhereText(const QString& folder) const;
     // The words for that, in the set's language.
     QString UnderWayText() const;
 

@@ -84,6 +84,8 @@ bool TSetupLogBook::WriteUninstallKey() const {
     const QList<registry::RegistryWrite> writes{
         {path, QStringLiteral("DisplayName"), RegistryValue{RegistryType::String, m_displayName, {}, 0}},
         {path, QStringLiteral("UninstallString"), RegistryValue{RegistryType::String, command, {}, 0}},
+        // Where the program is installed, for a later Setup of the same title to find it.
+        {path, QStringLiteral("InstallLocation"), RegistryValue{RegistryType::String, folder.chopped(1), {}, 0}},
     };
     return registry::setValues(RegistryRoot::LocalMachine, writes);
 }

@@ -86,8 +86,8 @@ public:
     QStringList LogLines() const;
 
     // Writes the uninstall entry: "DisplayName" = the display name, "UninstallString" = the uninstaller
-    // beside the log file, in double quotes. False when the key cannot be created or written (a user
-    // without the right to write under HKEY_LOCAL_MACHINE); callers stay silent about it.
+    // beside the log file, in double quotes, "InstallLocation" = the folder of the log. False when the key cannot be
+    // created or written (a user without the right to write under HKEY_LOCAL_MACHINE); callers stay silent about it.
     bool WriteUninstallKey() const;
 
     // Writes LogLines() to the log file in one atomic write, replacing any file of that name. False with

@@ -1483,6 +1483,88 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     EXPECT_EQ(platform::readTextLines(dest + "/setup.log").filter("setup.lock").size(), 1);
 }
 
+// A second install of a title installed elsewhere is told so, naming the first folder, before anything is written:
+// Yes installs over the first, into its folder, so that one install has the entries and the uninstall entry, and
+// Uninstall removes all of it; No stops and writes nothing.
+TEST_F(SetupFormTest, ASecondInstallOfATitleInstalledElsewhereGoesOverTheFirstOrStops) {
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    click(form->ReadMeCheck);
+    click(form->Forwardbutton);
+    ASSERT_FALSE(form->isVisible());
+    const QString first = destination();
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    const QByteArray firstLog = readFile(first + "/setup.log");
+    ASSERT_FALSE(firstLog.isEmpty());
+    const QString question = "Vistrel Browser is installed already in the folder \"" + first +
+                             "\". A program is installed once only.\n\nInstall over it, into the folder \"" + first +
+                             "\"? (No: Setup stops and writes nothing.)";
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        DialogSeam::reset();
+        m_form = std::make_unique<TSetupForm>(makeSet(yes ? "second" : "refused"));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        form = m_form.get();
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        const QString second = tempPath(yes ? "second/Vistrel" : "refused/Vistrel");
+        QDir().mkpath(QFileInfo(second).absolutePath());
+        QTimer::singleShot(0, form->FolderMan, [&] {
+            form->FolderMan->PathEdit->setText(second);
+            emit form->FolderMan->PathEdit->textEdited(second);
+            form->FolderMan->OKBut->click();
+        });
+        click(form->DestinationButton);
+        ASSERT_EQ(form->Destination, second);
+        DialogSeam::queueButton(yes ? platform::vbYes : platform::vbNo);
+        click(form->Forwardbutton);
+        ASSERT_EQ(DialogSeam::shown().size(), 1);
+        EXPECT_EQ(DialogSeam::lastShown().text, question);
+        EXPECT_FALSE(QFileInfo::exists(second)) << "nothing is written in the folder chosen";
+        if (!yes) {
+            EXPECT_FALSE(form->isVisible()) << "No stops";
+            EXPECT_EQ(readFile(first + "/setup.log"), firstLog);
+            EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+                      '"' + first + "/Uninstall\"");
+            m_form.reset();
+            continue;
+        }
+        EXPECT_EQ(form->Destination, first);
+        EXPECT_EQ(form->DestinationText->text(), first);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+        click(form->ReadMeCheck);
+        click(form->Forwardbutton);
+        EXPECT_FALSE(form->isVisible());
+    }
+    EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+              '"' + first + "/Uninstall\"");
+    EXPECT_TRUE(readFile(menuFolder() + "/Vistrel Browser.desktop").contains(first.toUtf8() + "/Vistrel"));
+
+    // One install, which Uninstall removes whole: nothing of the title is left.
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm uninstall({'"' + first + "/\""});
+        EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+    EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+    EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+}
+
 // The question whether to cancel is titled in the set's language.
 TEST_F(SetupFormTest, TheCancelQuestionIsTitledInTheSetsLanguage) {
     for (const char* language : {"English", "German"}) {
