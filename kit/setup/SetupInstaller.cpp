@@ -839,27 +839,30 @@ void TSetupInstaller::copyFile(const QString& entry) {
     if (const QString link = unallowedLink(QFileInfo(target).absolutePath()); !link.isEmpty()) {
         error = QStringLiteral("\"%1\" on its way is a link: nothing is written through it").arg(link);
     } else {
-        QFile in(WorkPath(entry));
-        if (!in.open(QIODevice::ReadOnly))
-            error = QStringLiteral("Cannot read \"%1\": %2").arg(in.fileName(), in.errorString());
-        else
-            writeLogged(
-                target, QStringLiteral("COPYFILE"),
-                [&in](int fd, QString* reason) {
-                    while (!in.atEnd()) {
-                        const QByteArray piece = in.read(1 << 20);
-                        if (piece.isEmpty() && in.error() != QFile::NoError) {
-                            *reason = in.errorString();
-                            return false;
-                        }
-                        if (!platform::writeAll(fd, piece.constData(), piece.size())) {
-                            *reason = QString::fromLocal8Bit(strerror(errno));
-                            return false;
-                        }
+        // The file is named in the log before its source is opened: that may wait (a pipe, a slow medium).
+        const QString source = WorkPath(entry);
+        writeLogged(
+            target, QStringLiteral("COPYFILE"),
+            [&source](int fd, QString* reason) {
+                QFile in(source);
+                if (!in.open(QIODevice::ReadOnly)) {
+                    *reason = QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString());
+                    return false;
+                }
+                while (!in.atEnd()) {
+                    const QByteArray piece = in.read(1 << 20);
+                    if (piece.isEmpty() && in.error() != QFile::NoError) {
+                        *reason = in.errorString();
+                        return false;
                     }
-                    return true;
-                },
-                program ? 0755 : 0644, &error);
+                    if (!platform::writeAll(fd, piece.constData(), piece.size())) {
+                        *reason = QString::fromLocal8Bit(strerror(errno));
+                        return false;
+                    }
+                }
+                return true;
+            },
+            program ? 0755 : 0644, &error);
     }
     if (fresh && !IsFreeName(target))
         m_madeFiles << target;

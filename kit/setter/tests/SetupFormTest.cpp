@@ -969,6 +969,10 @@ TEST_F(SetupFormTest, ACraftedDestinationStaysInTheProgramsFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.destination);
         resetSetup();
+        // Each case a first install of the title (a second is asked about: see
+        // ASecondInstallOfATitleInstalledElsewhereGoesOverTheFirstOrStops).
+        platform::registry::deleteKey(RegistryRoot::LocalMachine,
+                                      QString::fromLatin1(kUninstallKey) + "Vistrel Browser");
         setKey("Destination", c.destination);
         setKey("LaunchProg", "0");
         setKey("ReadMe", "");

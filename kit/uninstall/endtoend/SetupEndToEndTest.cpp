@@ -296,9 +296,9 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     // The work folder beside the setup program went with the wizard.
     EXPECT_EQ(QDir(set).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Data.Fel", "Install Surf"}));
 
-    // The installed tree: every "Addfile", the three folders and the log.
+    // The installed tree: every "Addfile", the three folders, the log and the lock file Setup held.
     // The icon the build stamped into the program, beside it for the desktop entries.
-    QStringList expectedTree{"Additional", "Graphics", "Sounds", "setup.log", "Surfer.png"};
+    QStringList expectedTree{"Additional", "Graphics", "Sounds", "setup.lock", "setup.log", "Surfer.png"};
     for (const QString& file : addfiles)
         expectedTree << file;
     expectedTree.removeDuplicates();
@@ -336,20 +336,21 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
                             "KEY=Surf Board",
                             "LINK=" + desktop + "/Surf Board.desktop",
                             "LINK=" + menu + "/readme.txt.desktop",
-                            "LINK=" + menu + "/Uninstall.desktop",
                             "LINK=" + menu + "/Surf Board.desktop",
-                            "DIRECTORY=" + menu,
                             "COPYFILE=" + dest + "/Surfer.png"};
-    // The uninstaller is copied first, so that an install stopped anywhere can be removed.
     for (auto it = addfiles.crbegin(); it != addfiles.crend(); ++it) {
         if (*it != "Uninstall")
             expectedLog << "COPYFILE=" + dest + "/" + *it;
     }
+    // The uninstaller and its menu entry are in place first, so that an install stopped anywhere can be removed;
+    // the lock file stays with the install.
     ASSERT_TRUE(addfiles.contains("Uninstall"));
-    expectedLog << "COPYFILE=" + dest + "/Uninstall";
     expectedLog << "DIRECTORY=" + dest + "/Additional"
                 << "DIRECTORY=" + dest + "/Sounds"
                 << "DIRECTORY=" + dest + "/Graphics"
+                << "LINK=" + menu + "/Uninstall.desktop"
+                << "DIRECTORY=" + menu << "COPYFILE=" + dest + "/Uninstall"
+                << "COPYFILE=" + dest + "/setup.lock"
                 << "DIRECTORY=" + dest;
     EXPECT_EQ(platform::readTextLines(dest + "/setup.log"), expectedLog);
     EXPECT_TRUE(readFile(dest + "/setup.log").endsWith("DIRECTORY=" + dest.toUtf8() + "\r\n"));
@@ -892,11 +893,13 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
         xdotool({"windowactivate", "--sync", wizard, "key", "Return", "Return", "Return"});
         const QDeadlineTimer deadline(60000);
         if (c.uninstallFails) {
-            // Its failed copy is recorded before the copy goes on to the file held.
-            const QByteArray tried = ("COPYFILE=" + m_dest + "/Uninstall").toUtf8();
-            while (!readFile(m_dest + "/setup.log").contains(tried) && !deadline.hasExpired())
+            // The copy goes on to the file held, logged before it is made; Uninstall, tried first, was not made, and
+            // the log does not name it.
+            const QByteArray next = ("COPYFILE=" + m_dest + "/" + copyOrder.at(1)).toUtf8();
+            while (!readFile(m_dest + "/setup.log").contains(next) && !deadline.hasExpired())
                 QTest::qWait(100);
-            ASSERT_TRUE(readFile(m_dest + "/setup.log").contains(tried)) << "Uninstall is not tried first";
+            ASSERT_TRUE(readFile(m_dest + "/setup.log").contains(next)) << "the copy did not go on";
+            EXPECT_FALSE(readFile(m_dest + "/setup.log").contains(("COPYFILE=" + m_dest + "/Uninstall\r").toUtf8()));
             EXPECT_FALSE(QFileInfo::exists(m_dest + "/Uninstall"));
         } else if (c.whileCopying) {
             while (readFile(m_dest + "/Uninstall") != uninstall && !deadline.hasExpired())
@@ -946,7 +949,8 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
         EXPECT_TRUE(keyExists());
 
         if (c.whileCopying) {
-            EXPECT_FALSE(QFileInfo::exists(m_menu)) << "menu entries of an install stopped while it copied";
+            // Uninstall's own entry came with it, before anything else; no other entry of a stopped install.
+            EXPECT_EQ(tree(m_menu), QStringList({"Uninstall.desktop"}));
             uninstallFromMenuCompletes(m_dest + "/Uninstall");
         } else {
             EXPECT_TRUE(QFileInfo(m_desktopEntry).isFile());
