@@ -1569,6 +1569,48 @@ TEST_F(SetupFormTest, ASecondInstallOfATitleInstalledElsewhereGoesOverTheFirstOr
     EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
 }
 
+// What a Setup killed before its first log leaves (the install folder, its lock file, the log's temporary file) is
+// found by the next Setup into that folder, which says so and completes the install; Uninstall then removes all.
+TEST_F(SetupFormTest, AnInstallKilledBeforeItsFirstLogIsCompletedByTheNextSetupInWords) {
+    setKey("LaunchProg", "0");
+    const QString dest = destination();
+    const QString relative = dest.mid(tempPath().size() + 1);
+    writeFile(relative + "/setup.lock", "999999999\n");
+    writeFile(relative + "/.setup.log.999999999.k2j4", "SetupLOG\r\nNAME=Vistrel");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage) << DialogSeam::lastShown().text.toStdString();
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "A Setup of Vistrel Browser into the folder \"" + dest +
+                  "\" was ended before it had finished. Setup completes it now: what it had installed is replaced "
+                  "and recorded, so that Uninstall removes all of it.");
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    click(form->ReadMeCheck);
+    click(form->Forwardbutton);
+    EXPECT_FALSE(QFileInfo::exists(dest + "/.setup.log.999999999.k2j4"));
+    const QStringList log = platform::readTextLines(dest + "/setup.log");
+    for (const QString& path : treeOf(dest)) {
+        if (path != "setup.log") {
+            EXPECT_TRUE(log.contains("COPYFILE=" + dest + '/' + path) || log.contains("DIRECTORY=" + dest + '/' + path))
+                << path.toStdString();
+        }
+    }
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm uninstall({'"' + dest + "/\""});
+        EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dest));
+}
+
 // The question whether to cancel is titled in the set's language.
 TEST_F(SetupFormTest, TheCancelQuestionIsTitledInTheSetsLanguage) {
     for (const char* language : {"English", "German"}) {
