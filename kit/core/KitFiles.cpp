@@ -124,8 +124,20 @@ int OpenFolderNoFollow(const QString& path, bool make, QStringList* made, QStrin
     return fd;
 }
 
+QString PlainFileTempName(const QString& path) {
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+           QString::number(quint64(::getpid())) + QLatin1Char('.') +
+           QString::number(QRandomGenerator::global()->generate64(), 36);
+}
+
 bool WritePlainFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, unsigned permissions,
                     QString* error) {
+    return WritePlainFileVia(path, {}, fill, permissions, error);
+}
+
+bool WritePlainFileVia(const QString& path, const QString& given,
+                       const std::function<bool(int fd, QString* error)>& fill, unsigned permissions, QString* error) {
     const QString notPlain = QStringLiteral("\"%1\" is not a plain file (a link or a folder): it is not written.");
     const QFileInfo info(path);
     const QByteArray base = QFile::encodeName(info.fileName());
@@ -149,10 +161,9 @@ bool WritePlainFile(const QString& path, const std::function<bool(int fd, QStrin
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = "." + base + "." + QByteArray::number(quint64(::getpid())) + "." +
-               QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        temp = QFile::encodeName(QFileInfo(given.isEmpty() ? PlainFileTempName(path) : given).fileName());
         fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
+        if ((fd < 0 && errno != EEXIST) || !given.isEmpty())
             break;
     }
     if (fd < 0) {

@@ -36,6 +36,13 @@ int OpenFolderNoFollow(const QString& path, bool make, QStringList* made, QStrin
 bool WritePlainFile(const QString& path, const std::function<bool(int fd, QString* error)>& fill, unsigned permissions,
                     QString* error);
 bool WritePlainFile(const QString& path, QByteArrayView bytes, unsigned permissions, QString* error);
+// A name for the temporary file that WritePlainFile would make beside `path`: ".<name>.<pid>.<random>", in the
+// same folder. A writer that records what it makes names it before the file is there.
+QString PlainFileTempName(const QString& path);
+// WritePlainFile with the temporary file `temp` (as PlainFileTempName gives, in the same folder), made anew: a
+// name already taken fails the write.
+bool WritePlainFileVia(const QString& path, const QString& temp,
+                       const std::function<bool(int fd, QString* error)>& fill, unsigned permissions, QString* error);
 // The same with the bytes of the file `from`, read piece by piece.
 bool CopyToPlainFile(const QString& from, const QString& path, unsigned permissions, QString* error);
 

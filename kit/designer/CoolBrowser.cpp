@@ -401,7 +401,7 @@ QRect TCoolBrowser::screenRect(const QWidget* control) const {
 
 void TCoolBrowser::FrameControl(QWidget* control) {
     TNewShape* shape = frame();
-    if (!control) {
+    if (!control || shape->Held) {
         shape->hide();
         return;
     }

@@ -47,6 +47,9 @@ public:
 
     // The surface whose keys and sizing this frame serves (set when a surface is shown).
     QPointer<TCoolBrowser> Surface;
+    // While set, a modal window (the Build dialog, say) stands over the design: the frame is not shown, whatever
+    // is selected meanwhile, since as a stay-on-top window it would be drawn across that window.
+    bool Held = false;
 
 signals:
     void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);

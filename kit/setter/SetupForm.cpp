@@ -803,7 +803,18 @@ void TSetupForm::ForwardbuttonClick() {
     case LicencePage:
         ShowPage(DestinationPage);
         break;
-    case DestinationPage:
+    case DestinationPage: {
+        // The program installed elsewhere already: installed over, in its folder, or not at all, before anything
+        // is written; two installs of one title would share one uninstall entry and one set of entries.
+        if (const QString first = Installer.InstalledElsewhere(); !first.isEmpty()) {
+            if (platform::ui::msgBox(Installer.InstalledElsewhereText(first), platform::vbYesNo | platform::vbQuestion,
+                                     QStringLiteral("Setup")) != platform::vbYes) {
+                close();
+                break;
+            }
+            Destination = first;
+            DestinationText->setText(Destination);
+        }
         // An install under way there holds its log already: it is another Setup's, not an earlier install.
         if (TSetupInstaller::InstallUnderWay(Destination)) {
             showError(Installer.UnderWayText());
@@ -819,8 +830,13 @@ void TSetupForm::ForwardbuttonClick() {
                                 .arg(Destination, Title));
             break;
         }
+        // An install of this program there that its Setup did not end is completed, in words.
+        if (Installer.StoppedInstall())
+            platform::ui::msgBox(Installer.StoppedInstallText(), platform::vbOKOnly | platform::vbInformation,
+                                 QStringLiteral("Setup"));
         ShowPage(FolderPage);
         break;
+    }
     case FolderPage:
         if (!TSetupInstaller::IsPlainFolderName(ProgramFolder)) {
             showError(
@@ -867,8 +883,7 @@ void TSetupForm::CancelButtonClick() {
         return;
     const QString question = Language == QLatin1String("German") ? QStringLiteral("Wollen Sie das Setup abbrechen?")
                                                                  : QStringLiteral("Do you want to cancel setup?");
-    if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion, QStringLiteral("Confirm")) ==
-        platform::vbYes)
+    if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion, confirmTitle()) == platform::vbYes)
         close();
 }
 
@@ -968,11 +983,19 @@ bool TSetupForm::askToReplace() {
     return true;
 }
 
+QString TSetupForm::confirmTitle() const {
+    return german() ? QStringLiteral("Bestätigen") : QStringLiteral("Confirm");
+}
+
+QString TSetupForm::said(const QString& reason) const {
+    return german() ? TSetupInstaller::InGerman(reason) : reason;
+}
+
 bool TSetupForm::InstallFiles() {
     QString error;
     if (Installer.InstallFiles(&error))
         return true;
-    showError(error);
+    showError(said(error));
     return false;
 }
 
@@ -997,7 +1020,7 @@ void TSetupForm::copyStep() {
         m_stage = Stage::Ended;
         QString reason;
         const bool recorded = Installer.StopInstall(&reason);
-        showError(error + QStringLiteral("\n\n") + (recorded ? recordedText() : reason));
+        showError(said(error) + QStringLiteral("\n\n") + (recorded ? recordedText() : said(reason)));
         close();
         return;
     }
@@ -1043,8 +1066,8 @@ bool TSetupForm::askToStop() {
                  : QStringLiteral("Do you want to cancel setup?\nWhat Setup has installed so far is recorded, so that "
                                   "Uninstall can remove it.");
     m_asking = true;
-    const bool yes = platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion,
-                                          QStringLiteral("Confirm")) == platform::vbYes;
+    const bool yes =
+        platform::ui::msgBox(question, platform::vbYesNo | platform::vbQuestion, confirmTitle()) == platform::vbYes;
     m_asking = false;
     if (!yes) {
         queueCopyStep();
@@ -1058,10 +1081,10 @@ void TSetupForm::stopCopying() {
     m_stage = Stage::Ended;
     QString error;
     const bool recorded = Installer.StopInstall(&error);
-    const QString said =
+    const QString cancelled =
         german() ? QStringLiteral("Das Setup wurde abgebrochen. ") : QStringLiteral("Setup was cancelled. ");
-    platform::ui::msgBox(said + (recorded ? recordedText() : error), platform::vbOKOnly | platform::vbInformation,
-                         QStringLiteral("Setup"));
+    platform::ui::msgBox(cancelled + (recorded ? recordedText() : this->said(error)),
+                         platform::vbOKOnly | platform::vbInformation, QStringLiteral("Setup"));
 }
 
 void TSetupForm::closeEvent(QCloseEvent* event) {
@@ -1074,7 +1097,7 @@ void TSetupForm::closeEvent(QCloseEvent* event) {
         m_stage = Stage::Ended;
         QString error;
         if (!Installer.FinishInstall(DesktopCheck->isChecked(), &error))
-            showError(error);
+            showError(said(error));
     }
     TFelForm::closeEvent(event);
 }
@@ -1088,7 +1111,7 @@ void TSetupForm::reportFailures() {
                       .arg(Failures.size() - kListedFailures);
     platform::ui::msgBox((german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
                                    : QStringLiteral("Setup could not install the following:\n")) +
-                             listed.join(QLatin1Char('\n')),
+                             said(listed.join(QLatin1Char('\n'))),
                          platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Setup"));
 }
 
@@ -1096,7 +1119,7 @@ void TSetupForm::FinishSetup() {
     const qsizetype failedBefore = Failures.size();
     QString error;
     if (!Installer.FinishInstall(DesktopCheck->isChecked(), &error)) {
-        showError(error);
+        showError(said(error));
         return;
     }
     m_stage = Stage::Ended;
@@ -1104,7 +1127,7 @@ void TSetupForm::FinishSetup() {
         const QStringList late = Failures.mid(failedBefore);
         platform::ui::msgBox((german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
                                        : QStringLiteral("Setup could not install the following:\n")) +
-                                 late.join(QLatin1Char('\n')),
+                                 said(late.join(QLatin1Char('\n'))),
                              platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Setup"));
     }
     const QString readMe = Destination + QLatin1Char('/') + XFBareName(ReadMe);

@@ -163,6 +163,9 @@ private:
     void reportFailures();
     void finishTexts();
     bool german() const;
+    // The cancel question's title, and a reason the installer gives, in the set's language.
+    QString confirmTitle() const;
+    QString said(const QString& reason) const;
     // One file of the copying page, then the next one queued; after the last the entries and the finish page.
     void copyStep();
     void queueCopyStep();

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -53,24 +54,83 @@ QString installPlainRelativeFolder(const QString& path) {
     return kept.join(QLatin1Char('/'));
 }
 
-// Creates the first free folder "temp", "tempx", "tempxx", ... in `folder`, for this process alone (the
-// setup set is unpacked there). "" with errno set when the folder refuses.
-QString installFreeFolder(const QString& folder) {
-    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+// The process `pid`'s start time in clock ticks since boot (field 22 of /proc/<pid>/stat); "" when it is gone.
+QByteArray installProcessStart(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
         return {};
-    QString work = folder + QStringLiteral("/temp");
-    for (;;) {
-        struct stat st;
-        // A name taken by anything, a dangling link included, is passed over.
-        if (::lstat(QFile::encodeName(work).constData(), &st) == 0) {
-            work += QLatin1Char('x');
-            continue;
-        }
-        if (::mkdir(QFile::encodeName(work).constData(), 0700) == 0)
-            return work;
-        if (errno != EEXIST)
-            return {};
+    const QByteArray text = stat.read(4096);
+    // The command name in parentheses may hold blanks and parentheses: the fields count from the last ')'.
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19) : QByteArray();
+}
+
+// The file in a work folder naming the process that unpacked the set there: "<pid> <start time>".
+constexpr char kWorkOwnerName[] = ".owner";
+constexpr char kWorkPrefix[] = "Setup-";
+
+// Makes a folder of this user's alone in `folder` for the set to be unpacked into, named after this process
+// ("Setup-<pid>-XXXXXX") and marked with it, so that a later Setup removes it when this one was ended before it
+// could. "" with errno set when the folder refuses.
+QString installFreeFolder(const QString& folder) {
+    QByteArray name =
+        QFile::encodeName(folder) + '/' + kWorkPrefix + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
+    if (!::mkdtemp(name.data()))
+        return {};
+    const QString work = QFile::decodeName(name);
+    const QByteArray owner =
+        QByteArray::number(qint64(::getpid())) + ' ' + installProcessStart(qint64(::getpid())) + '\n';
+    QString error;
+    if (!WritePlainFile(work + QLatin1Char('/') + QLatin1String(kWorkOwnerName), owner, 0600, &error)) {
+        const int code = errno;
+        ::rmdir(name.constData());
+        errno = code ? code : EIO;
+        return {};
     }
+    return work;
+}
+
+// Removes the work folders in `folder` that this user's Setups left when they were ended: those whose process is
+// gone (or is another process now). Nothing else there is touched: no link, no folder of another user or of another
+// name, none whose Setup still runs.
+void installSweepWorkFolders(const QString& folder) {
+    static const QRegularExpression pattern(QStringLiteral("^Setup-([0-9]+)-[A-Za-z0-9]{6}$"));
+    const QStringList names =
+        QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        const qint64 pid = match.captured(1).toLongLong();
+        QFile ownerFile(path + QLatin1Char('/') + QLatin1String(kWorkOwnerName));
+        QByteArray owner;
+        if (IsPlainFile(ownerFile.fileName()) && ownerFile.open(QIODevice::ReadOnly))
+            owner = ownerFile.read(64).trimmed();
+        const QByteArray start = installProcessStart(pid);
+        // Without its mark (ended while it made the folder) only a process gone leaves it.
+        const bool running =
+            owner.isEmpty() ? !start.isEmpty() : !start.isEmpty() && owner == QByteArray::number(pid) + ' ' + start;
+        if (running)
+            continue;
+        try {
+            DeleteDirectory(path);
+        } catch (const KitError&) {
+            // What cannot be removed now is tried again at the next start.
+        }
+    }
+}
+
+// A temporary file the kit's writer makes beside a file while it writes it: ".<name>.<pid>.<random>".
+bool installTemporaryName(const QString& path) {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9]+\\.[0-9a-z]+$"));
+    return pattern.match(QFileInfo(path).fileName()).hasMatch();
 }
 
 } // namespace
@@ -108,6 +168,91 @@ QString TSetupInstaller::ExcludeTrailingBackslash(const QString& path) {
     return path;
 }
 
+QString TSetupInstaller::InGerman(const QString& text) {
+    // The system's reasons, as the C library words them.
+    static const struct {
+        int code;
+        const char* german;
+    } reasons[] = {
+        {EACCES, "Keine Berechtigung"},
+        {EPERM, "Die Operation ist nicht erlaubt"},
+        {ENOENT, "Datei oder Verzeichnis nicht gefunden"},
+        {ENOSPC, "Auf dem Gerät ist kein Speicherplatz mehr verfügbar"},
+        {EDQUOT, "Der zugewiesene Plattenplatz ist überschritten"},
+        {EROFS, "Das Dateisystem ist nur lesbar"},
+        {EEXIST, "Die Datei existiert bereits"},
+        {ENOTDIR, "Ist kein Verzeichnis"},
+        {EISDIR, "Ist ein Verzeichnis"},
+        {EIO, "Eingabe-/Ausgabefehler"},
+        {ELOOP, "Zu viele Ebenen aus symbolischen Verknüpfungen"},
+        {ENAMETOOLONG, "Der Dateiname ist zu lang"},
+        {EFBIG, "Die Datei ist zu groß"},
+        {ENOTEMPTY, "Das Verzeichnis ist nicht leer"},
+        {EBUSY, "Das Gerät oder die Ressource ist belegt"},
+        {ETXTBSY, "Die Programmdatei ist belegt"},
+        {EMFILE, "Zu viele offene Dateien"},
+        {EXDEV, "Ungültige Verknüpfung über Gerätegrenzen hinweg"},
+    };
+    // The sentences of the install and of its file writer, the most particular first.
+    static const struct {
+        const char* english;
+        const char* german;
+    } sentences[] = {
+        {"^Cannot write (\"[^\"]*\"): (\"[^\"]*\") is a link, not a folder: nothing is written through it\\.$",
+         "\\1 kann nicht geschrieben werden: \\2 ist eine Verknüpfung, kein Ordner: Setup schreibt nichts durch sie."},
+        {"^Cannot create a file beside (\"[^\"]*\"): (.*)$", "Neben \\1 kann keine Datei angelegt werden: \\2"},
+        {"^Cannot write (\"[^\"]*\"): (.*)$", "\\1 kann nicht geschrieben werden: \\2"},
+        {"^Cannot read (\"[^\"]*\"): (.*)$", "\\1 kann nicht gelesen werden: \\2"},
+        {"^Cannot create folder (\"[^\"]*\"): (.*)$", "Der Ordner \\1 kann nicht angelegt werden: \\2"},
+        {"^Cannot create folder (\"[^\"]*\")\\.$", "Der Ordner \\1 kann nicht angelegt werden."},
+        {"^Cannot open folder (\"[^\"]*\"): (.*)$", "Der Ordner \\1 kann nicht geöffnet werden: \\2"},
+        {"^(\"[^\"]*\") is a link, not a folder: nothing is written through it\\.?$",
+         "\\1 ist eine Verknüpfung, kein Ordner: Setup schreibt nichts durch sie."},
+        {"^(\"[^\"]*\") on its way is a link: nothing is written through it$",
+         "\\1 auf dem Weg dorthin ist eine Verknüpfung: Setup schreibt nichts durch sie."},
+        {"^(\"[^\"]*\") is not a plain file \\(a link or a folder\\): it is not written\\.$",
+         "\\1 ist keine einfache Datei (eine Verknüpfung oder ein Ordner): Setup schreibt sie nicht."},
+        {"^no menu entry is made: the program is not installed$",
+         "Es wird kein Menüeintrag angelegt: Das Programm ist nicht installiert."},
+        {"^no desktop entry is made: the program is not installed$",
+         "Es wird keine Verknüpfung auf dem Desktop angelegt: Das Programm ist nicht installiert."},
+        {"^a link, not a folder: no menu entry is written through it$",
+         "Eine Verknüpfung, kein Ordner: Setup schreibt keinen Menüeintrag durch sie."},
+    };
+    QString said = text;
+    for (const auto& reason : reasons)
+        said.replace(QString::fromLocal8Bit(strerror(reason.code)), QString::fromUtf8(reason.german));
+    // A failure line is "<path> (<reason>)" (the path may hold " (" itself); an error is the reason alone.
+    const auto translated = [](const QString& reason, QString* german) {
+        for (const auto& sentence : sentences) {
+            const QRegularExpression pattern(QString::fromUtf8(sentence.english));
+            if (pattern.match(reason).hasMatch()) {
+                *german = QString(reason).replace(pattern, QString::fromUtf8(sentence.german));
+                return true;
+            }
+        }
+        return false;
+    };
+    QStringList lines = said.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        QString german;
+        if (translated(line, &german)) {
+            line = german;
+            continue;
+        }
+        if (!line.endsWith(QLatin1Char(')')))
+            continue;
+        for (qsizetype at = line.indexOf(QStringLiteral(" (")); at >= 0;
+             at = line.indexOf(QStringLiteral(" ("), at + 1)) {
+            if (translated(line.mid(at + 2, line.size() - at - 3), &german)) {
+                line = line.left(at + 2) + german + QLatin1Char(')');
+                break;
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString TSetupInstaller::WorkPath(const QString& relative) const {
     // No name is no file (an empty picture value keeps the button's normal picture), not the work folder.
     if (relative.trimmed().isEmpty())
@@ -121,13 +266,18 @@ QString TSetupInstaller::WorkPath(const QString& relative) const {
 // ---- the setup set ----------------------------------------------------------------------------------
 
 QString TSetupInstaller::MakeWorkFolder(const QString& base) {
+    // What Setups ended before they could remove it goes first.
+    installSweepWorkFolders(base);
     QString work = installFreeFolder(base);
     // A setup set on read-only media unpacks into the user's temporary folder.
-    if (work.isEmpty() && (errno == EACCES || errno == EPERM || errno == EROFS))
+    if (work.isEmpty() && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        installSweepWorkFolders(ExcludeTrailingBackslash(platform::tempFolder()));
         work = installFreeFolder(ExcludeTrailingBackslash(platform::tempFolder()));
+    }
     if (work.isEmpty())
-        throw KitError(
-            QStringLiteral("Cannot create folder \"%1/temp\": %2").arg(base, QString::fromLocal8Bit(strerror(errno))));
+        throw KitError(QStringLiteral("Cannot create folder \"%1/%2\": %3")
+                           .arg(base, QLatin1String(kWorkPrefix) + QStringLiteral("..."),
+                                QString::fromLocal8Bit(strerror(errno))));
     for (const char* sub : {"Graphics", "Sounds", "Additional"}) {
         const QString path = work + QLatin1Char('/') + QLatin1String(sub);
         if (!QDir().mkdir(path))
@@ -248,6 +398,90 @@ bool TSetupInstaller::InstallUnderWay(const QString& folder) {
     return held;
 }
 
+bool TSetupInstaller::StoppedInstall() const {
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    if (folder.isEmpty() || QFileInfo(folder).isSymLink() || !QFileInfo(folder).isDir() || InstallUnderWay(folder))
+        return false;
+    // A log written while the install ran names the temporary file of the next one; the last one does not.
+    for (const QString& line : earlierLines()) {
+        if (GetKey(line) == QLatin1String("COPYFILE") && installTemporaryName(GetValue(line)) &&
+            QFileInfo(GetValue(line))
+                .fileName()
+                .startsWith(QLatin1Char('.') + QLatin1String(kSetupLogName) + QLatin1Char('.')))
+            return true;
+    }
+    // Killed before its first log: the lock file it left, and the log's temporary files.
+    if (FindSetupLog(folder))
+        return false;
+    bool lock = false;
+    for (const QString& name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        if (!IsPlainFile(path))
+            return false;
+        if (name == QLatin1String(kSetupLockName)) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            lock = fd >= 0 && setupsLockFile(fd);
+            if (fd >= 0)
+                ::close(fd);
+            if (!lock)
+                return false;
+        } else if (!(installTemporaryName(path) &&
+                     name.startsWith(QLatin1Char('.') + QLatin1String(kSetupLogName) + QLatin1Char('.')))) {
+            return false;
+        }
+    }
+    return lock;
+}
+
+QString TSetupInstaller::StoppedInstallText() const {
+    return (Language == QLatin1String("German")
+                ? QStringLiteral("Ein Setup von %1 in den Ordner \"%2\" wurde beendet, bevor es fertig war. Setup "
+                                 "vervollständigt es jetzt: Was es schon installiert hatte, wird ersetzt und "
+                                 "vermerkt, damit die Deinstallation alles entfernt.")
+                : QStringLiteral("A Setup of %1 into the folder \"%2\" was ended before it had finished. Setup "
+                                 "completes it now: what it had installed is replaced and recorded, so that "
+                                 "Uninstall removes all of it."))
+        .arg(Title, ExcludeTrailingBackslash(Destination));
+}
+
+QString TSetupInstaller::InstalledElsewhere() const {
+    using platform::RegistryRoot;
+    const QString key = UninstallKeyPath(Title);
+    if (Title.isEmpty() || !platform::registry::keyExists(RegistryRoot::LocalMachine, key))
+        return {};
+    QString folder =
+        platform::registry::readString(RegistryRoot::LocalMachine, key, QStringLiteral("InstallLocation"), {});
+    // An entry written before it named its folder: its command is the folder's Uninstall in double quotes.
+    if (folder.isEmpty()) {
+        const QString command =
+            platform::registry::readString(RegistryRoot::LocalMachine, key, QStringLiteral("UninstallString"), {});
+        const QString suffix = QLatin1Char('/') + QLatin1String(kUninstallProgramName) + QLatin1Char('"');
+        if (command.startsWith(QLatin1Char('"')) && command.endsWith(suffix))
+            folder = command.mid(1, command.size() - 1 - suffix.size());
+    }
+    folder = QDir::cleanPath(folder);
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || folder == QDir::cleanPath(Destination))
+        return {};
+    // Installed there still: its log names this program.
+    const std::optional<QString> path = FindSetupLog(folder);
+    if (!path)
+        return {};
+    const std::optional<SetupLog> log = ReadSetupLog(*path);
+    return log && log->name == Title ? folder : QString();
+}
+
+QString TSetupInstaller::InstalledElsewhereText(const QString& folder) const {
+    return (Language == QLatin1String("German")
+                ? QStringLiteral("%1 ist schon im Ordner \"%2\" installiert. Ein Programm wird nur einmal "
+                                 "installiert.\n\nDarüber installieren, in den Ordner \"%2\"? (Nein: Setup "
+                                 "bricht ab und schreibt nichts.)")
+                : QStringLiteral("%1 is installed already in the folder \"%2\". A program is installed once "
+                                 "only.\n\nInstall over it, into the folder \"%2\"? (No: Setup stops and writes "
+                                 "nothing.)"))
+        .arg(Title, folder);
+}
+
 QString TSetupInstaller::UnderWayText() const {
     return (Language == QLatin1String("German")
                 ? QStringLiteral("Ein anderes Setup installiert gerade in den Ordner \"%1\". Warten Sie, bis es "
@@ -303,8 +537,10 @@ bool TSetupInstaller::takeLock(QString* error) {
             continue;
         }
         m_lockFd = fd;
-        // A file of that name that neither this install nor an earlier one made is only held, never written.
-        m_lockOurs = made || m_earlier.contains(path);
+        m_lockMade = made;
+        // A file of that name that neither this install nor an earlier one made, nor a Setup that was killed before
+        // its log named it, is only held, never written.
+        m_lockOurs = made || m_earlier.contains(path) || setupsLockFile(fd);
         if (m_lockOurs) {
             const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
             if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.constData(), size_t(pid.size())) != pid.size()) {
@@ -318,10 +554,22 @@ bool TSetupInstaller::takeLock(QString* error) {
     return false;
 }
 
-void TSetupInstaller::releaseLock() {
+bool TSetupInstaller::setupsLockFile(int fd) {
+    char text[32];
+    const ssize_t size = ::pread(fd, text, sizeof text, 0);
+    if (size < 2 || size >= ssize_t(sizeof text) || text[size - 1] != '\n')
+        return false;
+    for (ssize_t i = 0; i + 1 < size; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+void TSetupInstaller::releaseLock(bool removeFile) {
     if (m_lockFd < 0)
         return;
-    if (m_lockOurs) {
+    if (m_lockOurs && removeFile) {
         const QString path = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
         ::unlink(QFile::encodeName(throughLinks(path)).constData());
     }
@@ -340,7 +588,7 @@ bool TSetupInstaller::DestinationAccepted() const {
     if (info.isSymLink() || !info.isDir())
         return false;
     return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ||
-           !earlierInstall().isEmpty();
+           !earlierInstall().isEmpty() || StoppedInstall();
 }
 
 QStringList TSetupInstaller::menuEntries() const {
@@ -430,6 +678,152 @@ bool TSetupInstaller::mayWrite(const QString& path) const {
     return IsFreeName(path) || (m_earlier.contains(path) && IsPlainFile(path)) || Replaceable.contains(path);
 }
 
+// Writes the file `name` in the folder `to` through the temporary file `stage` in the folder `from`: filled,
+// synced and renamed into place, so that the name holds the whole file or what it held before. False with `error`;
+// `crossed` when the two folders are on different file systems (nothing was written).
+static bool installStagedWrite(const QString& to, const QString& name, const QString& from, const QString& stage,
+                               const std::function<bool(int, QString*)>& fill, unsigned permissions, bool* crossed,
+                               QString* error) {
+    *crossed = false;
+    const QString path = to + QLatin1Char('/') + name;
+    QString reason;
+    const int toFd = OpenFolderNoFollow(to, false, nullptr, &reason);
+    if (toFd < 0) {
+        *error = reason;
+        return false;
+    }
+    const int fromFd = OpenFolderNoFollow(from, false, nullptr, &reason);
+    if (fromFd < 0) {
+        ::close(toFd);
+        *error = reason;
+        return false;
+    }
+    const QByteArray stageName = QFile::encodeName(stage);
+    const QByteArray entryName = QFile::encodeName(name);
+    bool written = false;
+    const int fd = ::openat(fromFd, stageName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        reason = QString::fromLocal8Bit(strerror(errno));
+    } else {
+        written = fill(fd, &reason);
+        if (written && (::fchmod(fd, mode_t(permissions)) != 0 || ::fsync(fd) != 0)) {
+            reason = QString::fromLocal8Bit(strerror(errno));
+            written = false;
+        }
+        ::close(fd);
+        struct stat st;
+        // A name held by anything but a plain file is someone else's.
+        if (written && ::fstatat(toFd, entryName.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+            reason = QStringLiteral("\"%1\" is not a plain file (a link or a folder): it is not written.").arg(path);
+            written = false;
+        } else if (written && ::renameat(fromFd, stageName.constData(), toFd, entryName.constData()) != 0) {
+            *crossed = errno == EXDEV;
+            reason = QString::fromLocal8Bit(strerror(errno));
+            written = false;
+        }
+        if (!written)
+            ::unlinkat(fromFd, stageName.constData(), 0);
+    }
+    if (written) {
+        ::fsync(toFd);
+        ::fsync(fromFd);
+    }
+    ::close(toFd);
+    ::close(fromFd);
+    if (!written)
+        *error =
+            reason.startsWith(QLatin1Char('"')) ? reason : QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
+    return written;
+}
+
+bool TSetupInstaller::writeLogged(const QString& path, const QString& key,
+                                  const std::function<bool(int, QString*)>& fill, unsigned permissions,
+                                  QString* error) {
+    const QString line = key + QLatin1Char('=') + path;
+    const bool logged = LogBook->Entries().contains(line);
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    // An entry outside the install folder is filled in the install folder and moved into place whole: none is ever
+    // there half written, nor its temporary among the entries, where Uninstall takes only entries that start the
+    // install.
+    if (!QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'))) {
+        const QString stage = PlainFileTempName(folder + QLatin1Char('/') + QFileInfo(path).fileName());
+        const QString stageLine = QStringLiteral("COPYFILE=") + stage;
+        if (!logged && key == QLatin1String("LINK"))
+            LogBook->LogLink(path);
+        else if (!logged)
+            LogBook->LogCopyFile(path);
+        LogBook->LogCopyFile(stage);
+        record(nullptr);
+        bool crossed = false;
+        QString reason;
+        const bool written = installStagedWrite(
+            throughLinks(QFileInfo(path).absolutePath()), QFileInfo(path).fileName(), throughLinks(folder),
+            QFileInfo(stage).fileName(),
+            [&](int fd, QString* why) {
+                step(QStringLiteral("fill ") + stage);
+                return fill(fd, why);
+            },
+            permissions, &crossed, &reason);
+        LogBook->Forget(stageLine);
+        if (written) {
+            step(QStringLiteral("placed ") + path);
+            return true;
+        }
+        if (!crossed) {
+            if (!logged && !(m_earlier.contains(path) && IsPlainFile(path)))
+                LogBook->Forget(line);
+            if (error)
+                *error = reason;
+            return false;
+        }
+        // Another file system: written beside its name after all.
+    }
+    const QString temp = PlainFileTempName(path);
+    const QString tempLine = QStringLiteral("COPYFILE=") + temp;
+    // Both names are in the log before either is on disk: a run killed meanwhile leaves nothing it does not name.
+    if (!logged && key == QLatin1String("LINK"))
+        LogBook->LogLink(path);
+    else if (!logged)
+        LogBook->LogCopyFile(path);
+    LogBook->LogCopyFile(temp);
+    record(nullptr);
+    const bool written = WritePlainFileVia(
+        throughLinks(path), throughLinks(temp),
+        [&](int fd, QString* reason) {
+            step(QStringLiteral("fill ") + temp);
+            return fill(fd, reason);
+        },
+        permissions, error);
+    if (written)
+        step(QStringLiteral("placed ") + path);
+    LogBook->Forget(tempLine);
+    // A name the install did not come to hold is not its own.
+    if (!logged && !(written || (isOurName(path) && !IsFreeName(path) && m_earlier.contains(path))))
+        LogBook->Forget(line);
+    return written;
+}
+
+bool TSetupInstaller::makeLoggedFolder(const QString& folder, QString* error) {
+    const QString line = QStringLiteral("DIRECTORY=") + folder;
+    if (!IsFreeName(folder)) {
+        // Only a folder this install or the earlier one made is logged: the uninstaller removes what is logged.
+        if (m_earlier.contains(folder) && !LogBook->Entries().contains(line))
+            LogBook->LogDirectory(folder);
+        QStringList made;
+        return makeFolder(folder, &made, error);
+    }
+    if (!LogBook->Entries().contains(line))
+        LogBook->LogDirectory(folder);
+    record(nullptr);
+    step(QStringLiteral("folder ") + folder);
+    QStringList made;
+    const bool ok = makeFolder(folder, &made, error);
+    m_madeFolders << made;
+    if (!made.contains(QDir::cleanPath(folder)) && !m_earlier.contains(folder))
+        LogBook->Forget(line);
+    return ok;
+}
+
 void TSetupInstaller::copyFile(const QString& entry) {
     const QString target = Destination + QLatin1Char('/') + installSlashes(entry);
     // A file of that name that no install of this program made stays as it is, and is not logged.
@@ -442,13 +836,34 @@ void TSetupInstaller::copyFile(const QString& entry) {
     const bool fresh = IsFreeName(target);
     QString error;
     // A folder on the way that is a link the user did not allow would send the file elsewhere.
-    if (const QString link = unallowedLink(QFileInfo(target).absolutePath()); !link.isEmpty())
+    if (const QString link = unallowedLink(QFileInfo(target).absolutePath()); !link.isEmpty()) {
         error = QStringLiteral("\"%1\" on its way is a link: nothing is written through it").arg(link);
-    else
-        CopyToPlainFile(WorkPath(entry), throughLinks(target), program ? 0755 : 0644, &error);
-    // Logged when the name is the install's now, whether the copy worked or not.
-    if (isOurName(target))
-        LogBook->LogCopyFile(target);
+    } else {
+        // The file is named in the log before its source is opened: that may wait (a pipe, a slow medium).
+        const QString source = WorkPath(entry);
+        writeLogged(
+            target, QStringLiteral("COPYFILE"),
+            [&source](int fd, QString* reason) {
+                QFile in(source);
+                if (!in.open(QIODevice::ReadOnly)) {
+                    *reason = QStringLiteral("Cannot read \"%1\": %2").arg(source, in.errorString());
+                    return false;
+                }
+                while (!in.atEnd()) {
+                    const QByteArray piece = in.read(1 << 20);
+                    if (piece.isEmpty() && in.error() != QFile::NoError) {
+                        *reason = in.errorString();
+                        return false;
+                    }
+                    if (!platform::writeAll(fd, piece.constData(), piece.size())) {
+                        *reason = QString::fromLocal8Bit(strerror(errno));
+                        return false;
+                    }
+                }
+                return true;
+            },
+            program ? 0755 : 0644, &error);
+    }
     if (fresh && !IsFreeName(target))
         m_madeFiles << target;
     if (!error.isEmpty()) {
@@ -471,15 +886,24 @@ void TSetupInstaller::makeShortcut(const QString& file, const QString& program, 
     if (!mayWrite(file))
         return;
     QString error;
-    if (const QString link = unallowedLink(QFileInfo(file).absolutePath()); !link.isEmpty())
+    if (const QString link = unallowedLink(QFileInfo(file).absolutePath()); !link.isEmpty()) {
         error = QStringLiteral("\"%1\" is a link, not a folder: nothing is written through it").arg(link);
-    // Executable for its owner, as desktops ask of a launcher they trust.
-    else if (WritePlainFile(throughLinks(file), platform::desktopEntryText(entry).toUtf8(), 0744, &error))
-        m_madeEntries << QStringLiteral("LINK=") + file;
+    } else {
+        const QByteArray text = platform::desktopEntryText(entry).toUtf8();
+        // Executable for its owner, as desktops ask of a launcher they trust.
+        if (writeLogged(
+                file, QStringLiteral("LINK"),
+                [&text](int fd, QString* reason) {
+                    if (platform::writeAll(fd, text.constData(), text.size()))
+                        return true;
+                    *reason = QString::fromLocal8Bit(strerror(errno));
+                    return false;
+                },
+                0744, &error))
+            m_madeEntries << QStringLiteral("LINK=") + file;
+    }
     if (!error.isEmpty())
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
-    if (isOurName(file))
-        LogBook->LogLink(file);
 }
 
 bool TSetupInstaller::makeFolder(const QString& folder, QStringList* made, QString* error) const {
@@ -510,11 +934,18 @@ QString TSetupInstaller::writeProgramIcon(const QString& program) {
     if (IsFreeName(file))
         m_madeFiles << file;
     QString error;
-    if (!WritePlainFile(throughLinks(file), png, 0644, &error)) {
+    if (!writeLogged(
+            file, QStringLiteral("COPYFILE"),
+            [&png](int fd, QString* reason) {
+                if (platform::writeAll(fd, png.constData(), png.size()))
+                    return true;
+                *reason = QString::fromLocal8Bit(strerror(errno));
+                return false;
+            },
+            0644, &error)) {
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
         return {};
     }
-    LogBook->LogCopyFile(file);
     return file;
 }
 
@@ -582,7 +1013,8 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     }
     // The folders made on the way to the install folder are logged too, the outermost first, so that
     // the uninstaller removes them when they are left empty. None is made or entered through a link the
-    // user did not allow.
+    // user did not allow. They and the lock file are made before the log, which they hold: a run killed before
+    // its first log is found by the next Setup into the folder (StoppedInstall).
     QStringList missing;
     QString reason;
     m_programInPlace = makeFolder(Destination, &missing, &reason);
@@ -593,38 +1025,54 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     if (m_programInPlace && !takeLock(error))
         return false;
     m_installing = true;
-    const QString lock = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
-    // While the install runs, its log lists the lock file it made and what an earlier install made that it has not
-    // made again: files before its own lines, folders after them.
+    m_subfoldersMade = false;
+    m_uninstallEntriesMade = false;
+    m_uninstallEntriesPlaced = false;
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    const QString lock = folder + QLatin1Char('/') + QLatin1String(kSetupLockName);
+    // One temporary file for every write of the log, named in the log, so that a run killed while it writes the
+    // log leaves none that no log names.
+    LogBook->SetLogFile(Destination + QLatin1Char('/') + QLatin1String(kSetupLogName));
+    LogBook->SetLogTemp(PlainFileTempName(LogBook->LogFile()), true);
+    LogBook->OnTemporary = [this](const QString& temp) { step(QStringLiteral("fill ") + temp); };
+    // A Setup killed here before left its log's temporary files: they are its, and go.
+    if (m_lockFd >= 0 && m_lockOurs) {
+        for (const QString& name : QDir(throughLinks(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            const QString path = throughLinks(folder) + QLatin1Char('/') + name;
+            if (installTemporaryName(path) &&
+                name.startsWith(QLatin1Char('.') + QLatin1String(kSetupLogName) + QLatin1Char('.')) &&
+                IsPlainFile(path))
+                ::unlink(QFile::encodeName(path).constData());
+        }
+    }
+    // While the install runs, its log lists what an earlier install made that it has not made again: files before
+    // its own lines, folders after them. A temporary file an earlier Setup left when it was ended goes.
     QStringList above;
     QStringList below;
-    if (m_lockFd >= 0 && m_lockOurs)
-        above << QStringLiteral("COPYFILE=") + lock;
     for (const QString& line : earlierLines()) {
         if (line == QLatin1String("SetupLOG") || GetValue(line) == lock)
             continue;
+        if (GetKey(line) == QLatin1String("COPYFILE") && installTemporaryName(GetValue(line))) {
+            const QString path = GetValue(line);
+            if (IsFreeName(path) ||
+                (isOurName(path) && ::unlink(QFile::encodeName(throughLinks(path)).constData()) == 0))
+                continue;
+        }
         (GetKey(line) == QLatin1String("DIRECTORY") ? below : above) << line;
     }
     LogBook->Carry(above, below);
-    for (const QString& folder : std::as_const(missing)) {
-        if (folder != QDir::cleanPath(Destination))
-            LogBook->LogDirectory(folder);
+    for (const QString& made : std::as_const(missing)) {
+        if (made != QDir::cleanPath(Destination))
+            LogBook->LogDirectory(made);
     }
-    // Only a folder this install or the earlier one made is logged: the uninstaller removes what is logged.
-    auto ours = [this, &missing](const QString& folder) {
-        return missing.contains(QDir::cleanPath(folder)) || m_earlier.contains(folder);
-    };
-    if (ours(Destination))
+    // A folder a Setup made and was killed in before its first log (its lock file left, taken again) is the
+    // install's too.
+    const bool stoppedBefore = m_lockFd >= 0 && m_lockOurs && !m_lockMade && m_earlier.isEmpty();
+    if (missing.contains(QDir::cleanPath(Destination)) || m_earlier.contains(Destination) || stoppedBefore)
         LogBook->LogDirectory(Destination);
-    for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
-        const QString folder = Destination + QLatin1String(sub);
-        QStringList made;
-        if (!makeFolder(folder, &made, &reason))
-            Failures << folder + QStringLiteral(" (") + reason + QLatin1Char(')');
-        m_madeFolders << made;
-        if (made.contains(QDir::cleanPath(folder)) || ours(folder))
-            LogBook->LogDirectory(folder);
-    }
+    // The lock file stays with the install, logged; a later Setup takes it again.
+    if (m_lockFd >= 0 && m_lockOurs)
+        LogBook->LogCopyFile(lock);
     // The uninstaller first: an install stopped anywhere after it can be removed.
     for (qsizetype i = 0; i < FilesToInstall.size(); ++i) {
         const QString entry = installSlashes(FilesToInstall.at(i));
@@ -637,20 +1085,70 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     return true;
 }
 
+bool TSetupInstaller::uninstallerInPlace() const {
+    const QString uninstaller =
+        ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
+    return IsPlainFile(uninstaller) && QFileInfo(uninstaller).isExecutable();
+}
+
+void TSetupInstaller::uninstallEntries() {
+    if (m_uninstallEntriesMade)
+        return;
+    m_uninstallEntriesMade = true;
+    // No entry names an Uninstall that is not there.
+    if (!m_programInPlace || !uninstallerInPlace())
+        return;
+    QString menu;
+    QString error;
+    if (!ProgramFolder.trimmed().isEmpty() && menuFolder(&menu, &error))
+        makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
+                     Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
+                     QStringLiteral("Uninstall ") + Title, Destination);
+    // The uninstall entry last, with the log that names it: a run killed before this is the next Setup's to
+    // complete, one killed after it Uninstall's to remove.
+    m_uninstallEntriesPlaced = true;
+    record(nullptr);
+}
+
+void TSetupInstaller::makeSubfolders() {
+    if (m_subfoldersMade)
+        return;
+    m_subfoldersMade = true;
+    if (!m_programInPlace)
+        return;
+    for (const char* sub : {"/Graphics", "/Sounds", "/Additional"}) {
+        const QString folder = Destination + QLatin1String(sub);
+        QString reason;
+        if (!makeLoggedFolder(folder, &reason))
+            Failures << folder + QStringLiteral(" (") + reason + QLatin1Char(')');
+    }
+}
+
 bool TSetupInstaller::CopyNext() {
     if (!m_installing || m_copied >= m_copyOrder.size())
         return false;
     const qsizetype count = m_copyOrder.size();
     const QString& entry = FilesToInstall.at(m_copyOrder.at(m_copied));
+    const bool uninstaller =
+        installSlashes(entry).compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
+    // Uninstall and its entries are in place before anything else of the install.
+    if (!uninstaller) {
+        uninstallEntries();
+        makeSubfolders();
+    }
     if (OnCopyProgress)
         OnCopyProgress(entry, int(m_copied * (100 / count)));
     copyFile(entry);
     ++m_copied;
+    if (uninstaller)
+        uninstallEntries();
     record(nullptr);
     return true;
 }
 
 bool TSetupInstaller::EndInstall(QString* error) {
+    uninstallEntries();
+    makeSubfolders();
     const QString program = Destination + QLatin1Char('/') + TargetFile;
     m_programIcon = writeProgramIcon(program);
     const bool made = makeMenuEntries(error);
@@ -664,17 +1162,14 @@ bool TSetupInstaller::StopInstall(QString* error) {
     if (!m_installing)
         return true;
     m_installing = false;
-    // What an earlier install made and this one did not make again stays listed; the lock file goes.
-    const QString lock = QStringLiteral("COPYFILE=") + ExcludeTrailingBackslash(Destination) + QLatin1Char('/') +
-                         QLatin1String(kSetupLockName);
-    LogBook->Uncarry(lock);
+    // What an earlier install made and this one did not make again stays listed.
     // The record would name an Uninstall that is not there: nothing could remove the install.
-    const QString uninstaller =
-        ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
-    if (!(IsPlainFile(uninstaller) && QFileInfo(uninstaller).isExecutable())) {
+    if (!uninstallerInPlace()) {
         takeBack();
         return true;
     }
+    // The last log names no temporary of a later one (this one's is covered by the log before it).
+    LogBook->SetLogTemp(LogBook->LogTemp(), false);
     const bool saved = record(error);
     releaseLock();
     return saved;
@@ -683,8 +1178,8 @@ bool TSetupInstaller::StopInstall(QString* error) {
 void TSetupInstaller::takeBack() {
     m_takenBack = true;
     m_notTakenBack.clear();
+    LogBook->SetLogTemp(LogBook->LogTemp(), false);
     removeEntries();
-    releaseLock();
     // Each path through no link but the ones the install went through, as it made it.
     auto reachable = [this](const QString& path) { return unallowedLink(QFileInfo(path).absolutePath()).isEmpty(); };
     for (auto it = m_madeFiles.crbegin(); it != m_madeFiles.crend(); ++it) {
@@ -700,6 +1195,14 @@ void TSetupInstaller::takeBack() {
         if (!IsFreeName(log) &&
             !(reachable(log) && IsPlainFile(log) && ::unlink(QFile::encodeName(throughLinks(log)).constData()) == 0))
             m_notTakenBack << log;
+    }
+    // The lock file goes before the folders that hold it; the lock itself is given up last.
+    if (m_lockFd >= 0 && m_lockOurs && m_lockMade) {
+        const QString lock = ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kSetupLockName);
+        if (::unlink(QFile::encodeName(throughLinks(lock)).constData()) == 0 || errno == ENOENT)
+            LogBook->Forget(QStringLiteral("COPYFILE=") + lock);
+        else
+            m_notTakenBack << lock;
     }
     // A folder goes only when it is empty: one holding anything else stays.
     for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it) {
@@ -735,6 +1238,43 @@ void TSetupInstaller::takeBack() {
         else
             m_notTakenBack << platform::registry::rootName(RegistryRoot::LocalMachine) + QLatin1Char('\\') + key;
     }
+    releaseLock();
+}
+
+bool TSetupInstaller::menuFolder(QString* menuPath, QString* error) {
+    QString menu = GetProgramsFolder();
+    if (!menu.endsWith(QLatin1Char('/')))
+        menu += QLatin1Char('/');
+    menu += installSlashes(ProgramFolder);
+    *menuPath = menu;
+    const QString line = QStringLiteral("DIRECTORY=") + menu;
+    if (FolderExists(menu)) {
+        // One an earlier install made stays the install's.
+        if (m_earlier.contains(menu) && !m_madeEntries.contains(line)) {
+            LogBook->LogDirectory(menu);
+            m_madeEntries << line;
+        }
+        return true;
+    }
+    // The programs folder is the desktop's own, made as the desktop makes it, and not logged.
+    const QString programs = QFileInfo(menu).absolutePath();
+    QString reason;
+    if (!FolderExists(programs) && !makeFolder(programs, nullptr, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    LogBook->LogDirectory(menu);
+    record(nullptr);
+    step(QStringLiteral("folder ") + menu);
+    if (!QDir().mkdir(throughLinks(menu))) {
+        LogBook->Forget(line);
+        if (error)
+            *error = QStringLiteral("Cannot create folder \"%1\".").arg(menu);
+        return false;
+    }
+    m_madeEntries << line;
+    return true;
 }
 
 bool TSetupInstaller::makeMenuEntries(QString* error) {
@@ -755,28 +1295,15 @@ bool TSetupInstaller::makeMenuEntries(QString* error) {
         Failures << link + QStringLiteral(" (a link, not a folder: no menu entry is written through it)");
         return true;
     }
-    if (!FolderExists(menu)) {
-        // The programs folder is the desktop's own, made as the desktop makes it, and not logged.
-        const QString programs = QFileInfo(menu).absolutePath();
-        QString reason;
-        if (!FolderExists(programs) && !makeFolder(programs, nullptr, &reason)) {
-            if (error)
-                *error = reason;
-            return false;
-        }
-        if (!QDir().mkdir(throughLinks(menu))) {
-            if (error)
-                *error = QStringLiteral("Cannot create folder \"%1\".").arg(menu);
-            return false;
-        }
-        LogBook->LogDirectory(menu);
-        m_madeEntries << QStringLiteral("DIRECTORY=") + menu;
-    }
+    if (!menuFolder(&menu, error))
+        return false;
     const QString program = Destination + QLatin1Char('/') + TargetFile;
     makeShortcut(menu + QLatin1Char('/') + ShortcutFileName(Title), program, {}, Title, Destination, m_programIcon);
-    makeShortcut(menu + QStringLiteral("/Uninstall.desktop"),
-                 Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
-                 QStringLiteral("Uninstall ") + Title, Destination);
+    // Uninstall's own entry, made as soon as Uninstall was in place; none names an Uninstall that is not there.
+    const QString uninstallEntry = menu + QStringLiteral("/Uninstall.desktop");
+    if (uninstallerInPlace() && !m_madeEntries.contains(QStringLiteral("LINK=") + uninstallEntry))
+        makeShortcut(uninstallEntry, Destination + QLatin1Char('/') + QLatin1String(kUninstallProgramName), {},
+                     QStringLiteral("Uninstall ") + Title, Destination);
     if (!ReadMe.trimmed().isEmpty()) {
         const QString name = XFBareName(ReadMe);
         makeShortcut(menu + QLatin1Char('/') + ShortcutFileName(name), QStringLiteral("xdg-open"),
@@ -821,15 +1348,24 @@ void TSetupInstaller::makeDesktopEntry() {
     } else if (!file.isEmpty()) {
         // A desktop folder the user lacks is made, as the desktop makes it, through no link the user did
         // not allow; logged, so that the uninstaller removes it when it is left empty.
-        if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
+        if (FolderExists(desktop) && m_earlier.contains(desktop) &&
+            !m_madeEntries.contains(QStringLiteral("DIRECTORY=") + desktop)) {
+            // One an earlier install made stays the install's.
+            LogBook->LogDirectory(desktop);
+            m_madeEntries << QStringLiteral("DIRECTORY=") + desktop;
+        } else if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
+            const QString line = QStringLiteral("DIRECTORY=") + desktop;
+            LogBook->LogDirectory(desktop);
+            record(nullptr);
+            step(QStringLiteral("folder ") + desktop);
             QStringList made;
             QString reason;
             if (!makeFolder(desktop, &made, &reason))
                 Failures << desktop + QStringLiteral(" (") + reason + QLatin1Char(')');
-            else if (made.contains(desktop)) {
-                LogBook->LogDirectory(desktop);
-                m_madeEntries << QStringLiteral("DIRECTORY=") + desktop;
-            }
+            if (made.contains(QDir::cleanPath(desktop)))
+                m_madeEntries << line;
+            else
+                LogBook->Forget(line);
         }
         makeShortcut(file, Destination + QLatin1Char('/') + TargetFile, {}, Title, Destination, m_programIcon);
     }
@@ -852,9 +1388,7 @@ bool TSetupInstaller::record(QString* error) {
     // The uninstall entry names a log that is there and an Uninstall that is in place (a run killed before
     // Uninstall is copied must leave no entry that starts nothing); without the right to write it the program is
     // installed all the same.
-    const QString uninstaller =
-        ExcludeTrailingBackslash(Destination) + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
-    if (!m_keyWritten && IsPlainFile(uninstaller) && QFileInfo(uninstaller).isExecutable())
+    if (!m_keyWritten && m_uninstallEntriesPlaced && uninstallerInPlace())
         m_keyWritten = LogBook->WriteUninstallKey();
     return true;
 }
@@ -871,9 +1405,12 @@ bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
     const QStringList above = LogBook->CarriedAbove();
     const QStringList below = LogBook->CarriedBelow();
     LogBook->Carry({}, {});
+    // The last log names no temporary of a later one (this one's is covered by the log before it).
+    LogBook->SetLogTemp(LogBook->LogTemp(), false);
     QString reason;
     if (!record(&reason)) {
         LogBook->Carry(above, below);
+        LogBook->SetLogTemp(LogBook->LogTemp(), true);
         // Nothing may start a program that no uninstall can remove.
         const bool entries = !m_madeEntries.isEmpty();
         removeEntries();
@@ -888,7 +1425,10 @@ bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
                                        : QString());
         return false;
     }
-    LogBook->WriteUninstallKey();
+    // The entry is written again (another install of the title may have taken it meanwhile), and only while
+    // Uninstall is there to be started by it.
+    if (uninstallerInPlace())
+        m_keyWritten = LogBook->WriteUninstallKey() || m_keyWritten;
     m_installing = false;
     releaseLock();
     return true;

@@ -58,12 +58,17 @@ public:
     // The installed program's icon as PNG bytes (none when it carries no icon); asked once the files are
     // copied, so that the desktop can show it beside the program's entries.
     std::function<QByteArray(const QString& program)> ProgramIconPng;
+    // Told before each change the install makes on disk once its log can record it (a folder made, a file's
+    // temporary copy filled, a file in place, the log's temporary filled), naming it; for tests that stop the
+    // install there.
+    std::function<void(const QString& step)> OnStep;
 
     const QString& ProgramFolderPath() const { return m_programFolder; }
 
-    // The first free folder "temp", "tempx", "tempxx", ... in `base`, created for this process alone
-    // with the sub-folders "Graphics", "Sounds" and "Additional". When `base` cannot be written to, the
-    // user's temporary folder takes its place. Ends in "/". Raises KitError when no folder can be made.
+    // A new folder of this user's alone in `base`, "Setup-<pid>-XXXXXX" (mkdtemp), marked with this process,
+    // with the sub-folders "Graphics", "Sounds" and "Additional"; the folders of that kind that Setups ended before
+    // they could remove them (their process gone) are removed first. When `base` cannot be written to, the user's
+    // temporary folder takes its place. Ends in "/". Raises KitError when no folder can be made.
     static QString MakeWorkFolder(const QString& base);
     // Unpacks "Data.Fel" of the program folder and the pictures, sounds and additional files inside it.
     void ExtractSetupData(const QString& workFolder);
@@ -94,6 +99,16 @@ public:
 
     // True while another Setup installs into `folder` (it holds the lock file there).
     static bool InstallUnderWay(const QString& folder);
+    // True when the install folder holds an install of this program that its Setup did not end (its process
+    // was killed): this install completes it, replacing what it had made and recording all of it.
+    bool StoppedInstall() const;
+    // The words for that, in the set's language.
+    QString StoppedInstallText() const;
+    // The folder where this program (the set's title) is installed already, when it is another than the install
+    // folder: its uninstall entry names it and its log there is this program's. "" for none.
+    QString InstalledElsewhere() const;
+    // The question about it, in the set's language: install over it, into its folder, or stop.
+    QString InstalledElsewhereText(const QString& folder) const;
     // The words for that, in the set's language.
     QString UnderWayText() const;
 
@@ -131,6 +146,10 @@ public:
     // written: the menu and desktop entries made are removed again (the error says so) and no uninstall
     // entry stays without a log; a later call makes them anew.
     bool FinishInstall(bool desktopEntry, QString* error);
+
+    // A reason the install gives (its own words, the file writer's and the system's, as in Failures) in German,
+    // for a German set's boxes; words it does not know stay as they are.
+    static QString InGerman(const QString& text);
 
     // A start-menu folder name: one name, never a path that could lead to another folder. Blank means none.
     static bool IsPlainFolderName(const QString& name);
@@ -181,8 +200,29 @@ private:
     // Takes the lock file of the install folder; false with `error` when another Setup holds it or it
     // cannot be opened.
     bool takeLock(QString* error);
-    // Gives the lock up, its file removed when it is the install's (and no longer carried in the log).
-    void releaseLock();
+    // Gives the lock up. Its file stays, logged, when it is the install's: a Setup killed after the log no longer
+    // named it would leave it unrecorded. With `removeFile` (a run taken back) it goes first.
+    void releaseLock(bool removeFile = false);
+    // The lock file `fd` (not held by anyone) as a Setup writes it, its process id alone: one a Setup left.
+    static bool setupsLockFile(int fd);
+    // Writes `path` through its temporary file, both logged (with `key`, "COPYFILE" or "LINK") before either is
+    // made; the temporary's line goes once the file is in place, and the file's when it could not be made.
+    bool writeLogged(const QString& path, const QString& key, const std::function<bool(int, QString*)>& fill,
+                     unsigned permissions, QString* error);
+    // Makes `folder` (its parent is there), logged before it is made; false with `error`. Nothing is logged for a
+    // folder that is there already unless an earlier install made it (`earlier`).
+    bool makeLoggedFolder(const QString& folder, QString* error);
+    // The folders "Graphics", "Sounds" and "Additional", once.
+    void makeSubfolders();
+    // Uninstall's own menu entry and the uninstall entry, once Uninstall is in place, before anything else.
+    void uninstallEntries();
+    // The start-menu folder, made and logged when missing; "" (and `error`) when it cannot be made.
+    bool menuFolder(QString* menu, QString* error);
+    bool uninstallerInPlace() const;
+    void step(const QString& what) const {
+        if (OnStep)
+            OnStep(what);
+    }
     // Removes what this run made, for StopInstall when no Uninstall is in place to do it.
     void takeBack();
 
@@ -195,6 +235,7 @@ private:
     QList<qsizetype> m_copyOrder;         // indexes into FilesToInstall, in the order they are copied
     qsizetype m_copied = 0;               // how many of them CopyNext has copied
     int m_lockFd = -1;
+    bool m_lockMade = false; // the lock file was made by this run
     bool m_lockOurs = false; // the lock file is the install's: made by it or logged by an earlier one
     bool m_installing = false;
     bool m_keyWritten = false; // the uninstall entry was written by this install
@@ -210,6 +251,9 @@ private:
     bool m_programInPlace = false;
     bool m_menuEntriesMade = false;
     bool m_desktopLinkMade = false;
+    bool m_subfoldersMade = false;
+    bool m_uninstallEntriesMade = false;
+    bool m_uninstallEntriesPlaced = false; // Uninstall's menu entry is made (or could not be): the key may follow
 };
 
 } // namespace kit

@@ -9,8 +9,13 @@
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace kit {
 
@@ -56,6 +61,8 @@ QStringList TSetupLogBook::LogLines() const {
         if (!entries.contains(line))
             lines << line;
     }
+    if (m_logTempListed && !m_logTemp.isEmpty() && !entries.contains(QStringLiteral("COPYFILE=") + m_logTemp))
+        lines << QStringLiteral("COPYFILE=") + m_logTemp;
     lines += m_entries;
     for (const QString& line : m_below) {
         if (!entries.contains(line))
@@ -79,6 +86,8 @@ bool TSetupLogBook::WriteUninstallKey() const {
     const QList<registry::RegistryWrite> writes{
         {path, QStringLiteral("DisplayName"), RegistryValue{RegistryType::String, m_displayName, {}, 0}},
         {path, QStringLiteral("UninstallString"), RegistryValue{RegistryType::String, command, {}, 0}},
+        // Where the program is installed, for a later Setup of the same title to find it.
+        {path, QStringLiteral("InstallLocation"), RegistryValue{RegistryType::String, folder.chopped(1), {}, 0}},
     };
     return registry::setValues(RegistryRoot::LocalMachine, writes);
 }
@@ -90,7 +99,24 @@ bool TSetupLogBook::SaveLog(QString* error) const {
         return false;
     }
     // Never written through a link of its name: the log is a plain file of the install's own.
-    return WritePlainFile(m_logFile, platform::text::encode(platform::joinLines(LogLines())), 0644, error);
+    const QByteArray bytes = platform::text::encode(platform::joinLines(LogLines()));
+    if (m_logTemp.isEmpty() && !OnTemporary)
+        return WritePlainFile(m_logFile, bytes, 0644, error);
+    // A temporary left by an earlier write of this log that was stopped is this log's own.
+    if (!m_logTemp.isEmpty() && IsPlainFile(m_logTemp))
+        ::unlink(QFile::encodeName(m_logTemp).constData());
+    const QString temp = m_logTemp.isEmpty() ? PlainFileTempName(m_logFile) : m_logTemp;
+    return WritePlainFileVia(
+        m_logFile, temp,
+        [&](int fd, QString* reason) {
+            if (OnTemporary)
+                OnTemporary(temp);
+            if (platform::writeAll(fd, bytes.constData(), bytes.size()))
+                return true;
+            *reason = QString::fromLocal8Bit(strerror(errno));
+            return false;
+        },
+        0644, error);
 }
 
 std::optional<QString> FindSetupLog(const QString& folder) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The record of an install: every folder, file and shortcut the setter made, written into the install
@@ -61,6 +62,17 @@ public:
 
     // The full path of the log file to write (the install folder followed by "/setup.log").
     void SetLogFile(const QString& path) { m_logFile = path; }
+    // The temporary file beside the log that SaveLog writes the log into before it takes the log's name, one
+    // for the whole install; with `listed`, the log names it ("COPYFILE="), so that a log written while the
+    // install runs covers the temporary of the next one, whenever it is stopped. "" for one of SaveLog's own.
+    void SetLogTemp(const QString& path, bool listed) {
+        m_logTemp = path;
+        m_logTempListed = listed;
+    }
+    const QString& LogTemp() const { return m_logTemp; }
+    // Told once the log's temporary file is there and before it takes the log's name (for tests that stop the
+    // install there).
+    std::function<void(const QString& temporary)> OnTemporary;
     const QString& LogFile() const { return m_logFile; }
     void SetKey(const QString& key) { m_key = key; }
     const QString& Key() const { return m_key; }
@@ -74,8 +86,9 @@ public:
     QStringList LogLines() const;
 
     // Writes the uninstall entry: "DisplayName" = the display name, "UninstallString" = the uninstaller
-    // beside the log file, quoted as UninstallCommand quotes it. False when the key cannot be created or written (a
-    // user without the right to write under HKEY_LOCAL_MACHINE); callers stay silent about it.
+    // beside the log file, quoted as UninstallCommand quotes it, "InstallLocation" = the folder of the log. False when
+    // the key cannot be created or written (a user without the right to write under HKEY_LOCAL_MACHINE); callers stay
+    // silent about it.
     bool WriteUninstallKey() const;
 
     // Writes LogLines() to the log file in one atomic write, replacing any file of that name. False with
@@ -87,6 +100,8 @@ private:
     QStringList m_above;
     QStringList m_below;
     QString m_logFile;
+    QString m_logTemp;
+    bool m_logTempListed = false;
     QString m_key;
     QString m_displayName;
 };

@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -126,6 +127,30 @@ TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : 
                false);
 }
 
+// Copies the program file `from` to the new file `to`, runnable by its owner; "" or the cause it failed with (a
+// full temporary folder, say).
+static QString copyProgram(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    const int fd =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (fd < 0)
+        return qt_error_string(errno);
+    QString cause;
+    while (cause.isEmpty() && !in.atEnd()) {
+        const QByteArray piece = in.read(1 << 20);
+        if (piece.isEmpty() && in.error() != QFile::NoError)
+            cause = in.errorString();
+        else if (!platform::writeAll(fd, piece.constData(), piece.size()))
+            cause = qt_error_string(errno);
+    }
+    if (cause.isEmpty() && ::fsync(fd) != 0)
+        cause = qt_error_string(errno);
+    ::close(fd);
+    return cause;
+}
+
 // The installed uninstaller cannot remove its own folder while it runs from it: a copy in the
 // temporary folder does the work. The copy goes into a folder made for this run, private to the user under a
 // name no one else can take (the temporary folder may be shared by every user), so that nothing of the user's
@@ -133,17 +158,25 @@ TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : 
 void TUninstallForm::firstRun() {
     m_ended = true;
     const QFileInfo self(programFile());
-    QByteArray made = QFile::encodeName(platform::tempFolder() + QLatin1String(kCopyFolderPrefix)) + "XXXXXX";
+    // The temporary folder the user named (TMPDIR) as named: one that is missing is said, never stood in for.
+    const QString named = qEnvironmentVariable("TMPDIR");
+    const QString temp = named.isEmpty() ? platform::tempFolder() : QDir::cleanPath(named) + QLatin1Char('/');
+    QByteArray made = QFile::encodeName(temp + QLatin1String(kCopyFolderPrefix)) + "XXXXXX";
     QString error;
     QString folder;
     QString copy;
     if (::mkdtemp(made.data()) == nullptr) {
-        error = QStringLiteral("Unable to make a folder in %1: %2").arg(platform::tempFolder(), qt_error_string(errno));
+        const QString cause = qt_error_string(errno);
+        error =
+            named.isEmpty()
+                ? QStringLiteral("Unable to make a folder in %1: %2").arg(temp, cause)
+                : QStringLiteral("Unable to make a folder in the temporary folder TMPDIR=\"%1\": %2").arg(named, cause);
     } else {
         folder = QFile::decodeName(made);
         copy = folder + QLatin1Char('/') + self.fileName();
-        if (!QFile::copy(self.filePath(), copy)) {
-            error = QStringLiteral("Unable to copy ") + self.filePath() + QStringLiteral(" to ") + copy;
+        if (const QString cause = copyProgram(self.filePath(), copy); !cause.isEmpty()) {
+            error = QStringLiteral("Unable to copy ") + self.filePath() + QStringLiteral(" to ") + copy +
+                    QStringLiteral(": ") + cause;
         } else if (::access(QFile::encodeName(copy).constData(), X_OK) != 0) {
             // A temporary folder on a file system mounted without the right to run programs refuses the copy.
             const int code = errno;
@@ -151,11 +184,11 @@ void TUninstallForm::firstRun() {
             error = code == EACCES && ::statvfs(made.constData(), &system) == 0 && (system.f_flag & ST_NOEXEC) != 0
                         ? QStringLiteral("Cannot start \"%1\": the temporary folder \"%2\" does not allow programs "
                                          "to run.")
-                              .arg(copy, platform::tempFolder())
+                              .arg(copy, temp)
                         : QStringLiteral("Cannot start \"%1\": %2.").arg(copy, qt_error_string(code));
         } else {
             // The folder goes as one argument, as it is: nothing on the way reads quotes in it.
-            if (!platform::startDetached(copy, {self.absolutePath()}, platform::tempFolder(), nullptr, &error) &&
+            if (!platform::startDetached(copy, {self.absolutePath()}, temp, nullptr, &error) &&
                 error.startsWith(QLatin1Char('c')))
                 error[0] = QLatin1Char('C');
         }

@@ -751,6 +751,8 @@ void TMainForm::modalShown(QWidget* window) {
     if (m_modals.contains(window))
         return;
     m_modals.append(window);
+    if (m_shape)
+        m_shape->Held = true;
     if (m_modals.size() > 1)
         return;
     // Stay-on-top windows would stand over the dialog and hide its buttons and fields. The menus
@@ -769,6 +771,8 @@ void TMainForm::modalHidden(QWidget* window) {
     m_modals.removeAll(nullptr);
     if (!m_modals.removeAll(window) || !m_modals.isEmpty())
         return;
+    if (m_shape)
+        m_shape->Held = false;
     const QList<QPointer<QWidget>> hidden = std::exchange(m_hiddenForModal, {});
     // A command run meanwhile (Close, a check) may have put them away for good.
     if (m_state != ProjectOpen)

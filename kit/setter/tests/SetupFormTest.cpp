@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -265,7 +267,7 @@ TEST_F(SetupFormTest, StartUpReadsTheSetupAndSkinsTheWizard) {
     EXPECT_TRUE(form->ShapeRegion().contains(QPoint(200, 150)));
     EXPECT_EQ(form->Forwardbutton->pos(), QPoint(230, 256));
     EXPECT_EQ(form->Forwardbutton->size(), QSize(60, 24));
-    EXPECT_TRUE(form->WorkFolder.endsWith("/set/temp/"));
+    EXPECT_TRUE(form->WorkFolder.contains("/set/Setup-")) << form->WorkFolder.toStdString();
     EXPECT_TRUE(QFileInfo::exists(form->WorkFolder + "Graphics/skin.bmp"));
     EXPECT_TRUE(QFileInfo::exists(form->WorkFolder + "Additional/notes.txt"));
     EXPECT_EQ(form->LicenceMemo->toPlainText(), "Use it kindly.\nSecond line.\n");
@@ -375,15 +377,18 @@ TEST_F(SetupFormTest, TheWizardInstallsTheFilesTheMenuEntriesTheDesktopLinkAndTh
     QStringList expected{"SetupLOG", "NAME=Vistrel Browser", "KEY=Vistrel Browser", "LINK=" + desktop,
                          // The new user had no desktop folder: the install made it, so the uninstall removes it.
                          "DIRECTORY=" + platform::desktopFolder(), "LINK=" + menu + "/readme.txt.desktop",
-                         "LINK=" + menu + "/Uninstall.desktop", "LINK=" + menu + "/Vistrel Browser.desktop",
-                         "DIRECTORY=" + menu};
-    // The uninstaller is copied first, so that an install stopped anywhere can be removed.
-    for (const char* file : {"readme.txt", "licence.txt", "Config.FEL", "Vistrel", "Additional\\notes.txt",
-                             "Graphics\\skin.bmp", "Uninstall"})
+                         "LINK=" + menu + "/Vistrel Browser.desktop"};
+    for (const char* file :
+         {"readme.txt", "licence.txt", "Config.FEL", "Vistrel", "Additional\\notes.txt", "Graphics\\skin.bmp"})
         expected << "COPYFILE=" + dest + '/' + QString::fromLatin1(file).replace('\\', '/');
+    // The uninstaller and its entries are in place first, so that an install stopped anywhere can be removed; the
+    // lock file stays with the install.
     expected << "DIRECTORY=" + dest + "/Additional"
              << "DIRECTORY=" + dest + "/Sounds"
              << "DIRECTORY=" + dest + "/Graphics"
+             << "LINK=" + menu + "/Uninstall.desktop"
+             << "DIRECTORY=" + menu << "COPYFILE=" + dest + "/Uninstall"
+             << "COPYFILE=" + dest + "/setup.lock"
              << "DIRECTORY=" + dest << "DIRECTORY=" + QDir::cleanPath(kit::GetProgramFilesDir());
     EXPECT_EQ(readFile(log), platform::joinLines(expected).toUtf8());
     const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
@@ -667,7 +672,7 @@ TEST_F(SetupFormTest, BadSetupSetsStopTheStartUp) {
             EXPECT_TRUE(DialogSeam::lastShown().text.startsWith(c.message))
                 << DialogSeam::lastShown().text.toStdString();
         }
-        EXPECT_FALSE(QFileInfo::exists(set + "/temp"));
+        EXPECT_TRUE(QDir(set).entryList({"Setup-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(destination()));
 }
@@ -721,19 +726,48 @@ TEST_F(SetupFormTest, ASetupIniPastTheDesignTextCapIsRefusedUnread) {
     }
 }
 
-TEST_F(SetupFormTest, ALeftoverWorkFolderIsPassedOverAndKept) {
+// The set is unpacked into a folder of this Setup's own, which goes when it ends. One that a Setup killed before it
+// could remove it left is removed at the next start; one whose Setup still runs, and every other folder, stays.
+TEST_F(SetupFormTest, TheUnpackedSetGoesAtTheEndAndAfterAKillAtTheNextStart) {
     const QString set = makeSet();
-    writeFile("set/temp/keep.txt", "earlier");
-    writeFile("set/tempx/keep.txt", "earlier");
+    writeFile("set/temp/keep.txt", "the user's");
+    writeFile("set/Setup-123-mine/keep.txt", "the user's");
+    // Left by Setups whose processes are gone (no process has such an id): marked, and (ended while it made the
+    // folder) not marked yet.
+    writeFile("set/Setup-999999999-a1B2c3/Data/big.dat", QByteArray(1000, 'x'));
+    writeFile("set/Setup-999999999-a1B2c3/.owner", "999999999 12345\n");
+    writeFile("set/Setup-999999998-Zz9Yy8/Graphics/a.bmp", "BM");
+    // Left under the id of a process that runs (this one) but that another process had: its mark says which.
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    writeFile("set/Setup-" + self + "-reused/.owner", (self + " 1\n").toUtf8());
+    // A Setup that runs (this process, its start time as the mark says it).
+    QFile stat("/proc/self/stat");
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray text = stat.readAll();
+    const QByteArray start = text.mid(text.lastIndexOf(')') + 2).split(' ').at(19);
+    writeFile("set/Setup-" + self + "-runsXX/.owner", self.toUtf8() + ' ' + start + '\n');
+    // A link of that name, to a folder of the user's, is no work folder.
+    writeFile("elsewhere/keep.txt", "the user's");
+    ASSERT_TRUE(QFile::link(tempPath("elsewhere"), set + "/Setup-999999997-linked"));
+    QString work;
     {
         TSetupForm form(set);
         ASSERT_TRUE(form.Start());
-        EXPECT_EQ(form.WorkFolder, set + "/tempxx/");
-        EXPECT_TRUE(QFileInfo::exists(set + "/tempxx/Setup.ini"));
+        work = form.WorkFolder;
+        EXPECT_TRUE(work.startsWith(set + "/Setup-" + self + "-")) << work.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(work + "Setup.ini"));
+        EXPECT_EQ(QFile::permissions(work) & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther),
+                  QFile::Permissions());
     }
-    EXPECT_FALSE(QFileInfo::exists(set + "/tempxx"));
-    EXPECT_EQ(readFile(set + "/temp/keep.txt"), "earlier");
-    EXPECT_EQ(readFile(set + "/tempx/keep.txt"), "earlier");
+    EXPECT_FALSE(QFileInfo::exists(work));
+    QStringList left = QDir(set).entryList({"Setup-*", "temp*"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    left.sort();
+    QStringList expected{"Setup-123-mine", "Setup-999999997-linked", "Setup-" + self + "-runsXX", "temp"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readFile(set + "/temp/keep.txt"), "the user's");
+    EXPECT_EQ(readFile(set + "/Setup-123-mine/keep.txt"), "the user's");
+    EXPECT_EQ(readFile(tempPath("elsewhere/keep.txt")), "the user's");
 }
 
 TEST_F(SetupFormTest, AFolderThatRefusesNewFoldersSendsTheWorkToTheTemporaryFolder) {
@@ -741,9 +775,12 @@ TEST_F(SetupFormTest, AFolderThatRefusesNewFoldersSendsTheWorkToTheTemporaryFold
     if (!QFileInfo(QStringLiteral("/sys/kernel")).isDir())
         GTEST_SKIP() << "no sysfs";
     const QString work = TSetupInstaller::MakeWorkFolder(QStringLiteral("/sys/kernel"));
-    EXPECT_EQ(work, platform::tempFolder() + "temp/");
+    EXPECT_TRUE(work.startsWith(platform::tempFolder() + "Setup-")) << work.toStdString();
     EXPECT_TRUE(QFileInfo(work + "Graphics").isDir());
-    EXPECT_EQ(TSetupInstaller::MakeWorkFolder(QStringLiteral("/sys/kernel")), platform::tempFolder() + "tempx/");
+    const QString second = TSetupInstaller::MakeWorkFolder(QStringLiteral("/sys/kernel"));
+    EXPECT_TRUE(second.startsWith(platform::tempFolder() + "Setup-")) << second.toStdString();
+    EXPECT_NE(second, work);
+    EXPECT_TRUE(QFileInfo(work + "Graphics").isDir()) << "this Setup's own folder stays while it runs";
     EXPECT_EQ(QFile::permissions(work) & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
               QFile::Permissions())
         << "only this user reads what is unpacked there";
@@ -773,7 +810,7 @@ TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
     click(form->DesktopCheck);
     click(form->Forwardbutton);
     const QStringList log = platform::readTextLines(destination() + "/setup.log");
-    EXPECT_TRUE(log.contains("COPYFILE=" + missing)) << "recorded all the same";
+    EXPECT_FALSE(log.contains("COPYFILE=" + missing)) << "nothing of that name was made: the log names nothing there";
     EXPECT_FALSE(log.contains("DIRECTORY=" + menuFolder())) << "a start menu that existed is not recorded";
     EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
 }
@@ -876,7 +913,7 @@ TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
     const QStringList log = platform::readTextLines(dest + "/setup.log");
     EXPECT_TRUE(log.contains("COPYFILE=" + dest + "/Vistrel")) << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter("LINK=").isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+    EXPECT_TRUE(log.contains("COPYFILE=" + dest + "/setup.lock")) << "the lock file stays with the install, logged";
     EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine,
                                              QString::fromLatin1(kUninstallKey) + "Vistrel Browser", "UninstallString",
                                              {}),
@@ -932,6 +969,10 @@ TEST_F(SetupFormTest, ACraftedDestinationStaysInTheProgramsFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.destination);
         resetSetup();
+        // Each case a first install of the title (a second is asked about: see
+        // ASecondInstallOfATitleInstalledElsewhereGoesOverTheFirstOrStops).
+        platform::registry::deleteKey(RegistryRoot::LocalMachine,
+                                      QString::fromLatin1(kUninstallKey) + "Vistrel Browser");
         setKey("Destination", c.destination);
         setKey("LaunchProg", "0");
         setKey("ReadMe", "");
@@ -1185,7 +1226,9 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
                 EXPECT_NE(copiedWhenAsked.first(), copiedWhenAsked.last()) << "No went on copying";
             }
             EXPECT_FALSE(QFileInfo::exists(dest + "/readme.txt")) << "the copy stopped";
-            EXPECT_FALSE(QFileInfo::exists(menuFolder())) << "no entry of an install stopped while it copied";
+            // Uninstall's own entry was made with it, before anything else; no other entry of a stopped install.
+            EXPECT_EQ(QDir(menuFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList({"Uninstall.desktop"}));
         }
         EXPECT_FALSE(form->isVisible());
 
@@ -1199,7 +1242,7 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
             EXPECT_TRUE(log.contains("COPYFILE=" + dest + '/' + path) || log.contains("DIRECTORY=" + dest + '/' + path))
                 << path.toStdString();
         }
-        EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+        EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
         const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
         EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
                   '"' + dest + "/Uninstall\"");
@@ -1421,7 +1464,7 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     click(first->ReadMeCheck);
     click(first->Forwardbutton);
     ASSERT_FALSE(first->isVisible());
-    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+    EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
     // What a Setup ended while it copied leaves: its lock file, with the id of a process gone, logged.
     writeFile(dest.mid(tempPath().size() + 1) + "/setup.lock", "999999999\n");
     QStringList lines = platform::readTextLines(dest + "/setup.log");
@@ -1439,8 +1482,152 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     ASSERT_EQ(second->CurrentPage, TSetupForm::Finish);
     click(second->ReadMeCheck);
     click(second->Forwardbutton);
-    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
-    EXPECT_FALSE(readFile(dest + "/setup.log").contains("setup.lock"));
+    // The lock file stays with the install, logged once, held by nobody.
+    EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
+    EXPECT_EQ(platform::readTextLines(dest + "/setup.log").filter("setup.lock").size(), 1);
+}
+
+// A second install of a title installed elsewhere is told so, naming the first folder, before anything is written:
+// Yes installs over the first, into its folder, so that one install has the entries and the uninstall entry, and
+// Uninstall removes all of it; No stops and writes nothing.
+TEST_F(SetupFormTest, ASecondInstallOfATitleInstalledElsewhereGoesOverTheFirstOrStops) {
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    click(form->ReadMeCheck);
+    click(form->Forwardbutton);
+    ASSERT_FALSE(form->isVisible());
+    const QString first = destination();
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    const QByteArray firstLog = readFile(first + "/setup.log");
+    ASSERT_FALSE(firstLog.isEmpty());
+    const QString question = "Vistrel Browser is installed already in the folder \"" + first +
+                             "\". A program is installed once only.\n\nInstall over it, into the folder \"" + first +
+                             "\"? (No: Setup stops and writes nothing.)";
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        DialogSeam::reset();
+        m_form = std::make_unique<TSetupForm>(makeSet(yes ? "second" : "refused"));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        form = m_form.get();
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        const QString second = tempPath(yes ? "second/Vistrel" : "refused/Vistrel");
+        QDir().mkpath(QFileInfo(second).absolutePath());
+        QTimer::singleShot(0, form->FolderMan, [&] {
+            form->FolderMan->PathEdit->setText(second);
+            emit form->FolderMan->PathEdit->textEdited(second);
+            form->FolderMan->OKBut->click();
+        });
+        click(form->DestinationButton);
+        ASSERT_EQ(form->Destination, second);
+        DialogSeam::queueButton(yes ? platform::vbYes : platform::vbNo);
+        click(form->Forwardbutton);
+        ASSERT_EQ(DialogSeam::shown().size(), 1);
+        EXPECT_EQ(DialogSeam::lastShown().text, question);
+        EXPECT_FALSE(QFileInfo::exists(second)) << "nothing is written in the folder chosen";
+        if (!yes) {
+            EXPECT_FALSE(form->isVisible()) << "No stops";
+            EXPECT_EQ(readFile(first + "/setup.log"), firstLog);
+            EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+                      '"' + first + "/Uninstall\"");
+            m_form.reset();
+            continue;
+        }
+        EXPECT_EQ(form->Destination, first);
+        EXPECT_EQ(form->DestinationText->text(), first);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+        click(form->ReadMeCheck);
+        click(form->Forwardbutton);
+        EXPECT_FALSE(form->isVisible());
+    }
+    EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+              '"' + first + "/Uninstall\"");
+    EXPECT_TRUE(readFile(menuFolder() + "/Vistrel Browser.desktop").contains(first.toUtf8() + "/Vistrel"));
+
+    // One install, which Uninstall removes whole: nothing of the title is left.
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm uninstall({'"' + first + "/\""});
+        EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+    EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+    EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+}
+
+// What a Setup killed before its first log leaves (the install folder, its lock file, the log's temporary file) is
+// found by the next Setup into that folder, which says so and completes the install; Uninstall then removes all.
+TEST_F(SetupFormTest, AnInstallKilledBeforeItsFirstLogIsCompletedByTheNextSetupInWords) {
+    setKey("LaunchProg", "0");
+    const QString dest = destination();
+    const QString relative = dest.mid(tempPath().size() + 1);
+    writeFile(relative + "/setup.lock", "999999999\n");
+    writeFile(relative + "/.setup.log.999999999.k2j4", "SetupLOG\r\nNAME=Vistrel");
+    TSetupForm* form = startWizard();
+    click(form->Forwardbutton);
+    click(form->LicenceCheck);
+    click(form->Forwardbutton);
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage) << DialogSeam::lastShown().text.toStdString();
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "A Setup of Vistrel Browser into the folder \"" + dest +
+                  "\" was ended before it had finished. Setup completes it now: what it had installed is replaced "
+                  "and recorded, so that Uninstall removes all of it.");
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
+    click(form->ReadMeCheck);
+    click(form->Forwardbutton);
+    EXPECT_FALSE(QFileInfo::exists(dest + "/.setup.log.999999999.k2j4"));
+    const QStringList log = platform::readTextLines(dest + "/setup.log");
+    for (const QString& path : treeOf(dest)) {
+        if (path != "setup.log") {
+            EXPECT_TRUE(log.contains("COPYFILE=" + dest + '/' + path) || log.contains("DIRECTORY=" + dest + '/' + path))
+                << path.toStdString();
+        }
+    }
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm uninstall({'"' + dest + "/\""});
+        EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dest));
+}
+
+// The question whether to cancel is titled in the set's language.
+TEST_F(SetupFormTest, TheCancelQuestionIsTitledInTheSetsLanguage) {
+    for (const char* language : {"English", "German"}) {
+        SCOPED_TRACE(language);
+        resetSetup();
+        setKey("Language", language);
+        DialogSeam::reset();
+        m_form = std::make_unique<TSetupForm>(makeSet(QStringLiteral("set-") + QLatin1String(language)));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        DialogSeam::queueButton(platform::vbNo);
+        click(m_form->Cancelbutton);
+        ASSERT_EQ(DialogSeam::shown().size(), 1);
+        EXPECT_EQ(DialogSeam::lastShown().title, QLatin1String(language) == "German" ? "Bestätigen" : "Confirm");
+        EXPECT_TRUE(m_form->isVisible());
+        m_form.reset();
+    }
 }
 
 // A German set speaks German to its end: a failure is said in German before the finish page, which then does not
@@ -1493,10 +1680,17 @@ TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGerma
     ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
     EXPECT_EQ(boxes.at(0), "Diese Dateien gibt es schon; Setup hat sie nicht angelegt:\n" + menuFolder() +
                                "/Uninstall.desktop\n\nErsetzen? (Nein lässt sie, wie sie sind.) [Ja|Nein]");
+    // The reason in German too, the system's words included.
     EXPECT_TRUE(
-        boxes.at(1).startsWith("Setup konnte Folgendes nicht installieren:\n/sys/kernel/Vistrel Browser.desktop ("))
+        boxes.at(1).startsWith("Setup konnte Folgendes nicht installieren:\n/sys/kernel/Vistrel Browser.desktop "
+                               "(Neben \"/sys/kernel/Vistrel Browser.desktop\" kann keine Datei angelegt "
+                               "werden: "))
         << boxes.at(1).toStdString();
     EXPECT_TRUE(boxes.at(1).endsWith(") [OK]")) << boxes.at(1).toStdString();
+    for (const int code : {EACCES, EPERM, EROFS, ENOENT})
+        EXPECT_FALSE(boxes.at(1).contains(QString::fromLocal8Bit(strerror(code)))) << boxes.at(1).toStdString();
+    // The desktop entry was never made: the log does not name it.
+    EXPECT_FALSE(readFile(destination() + "/setup.log").contains("/sys/kernel"));
     EXPECT_EQ(form->FinishHead1->text(), "Setup unvollständig");
     EXPECT_EQ(form->FinshHead2->text(),
               "Vistrel Browser wurde nicht vollständig installiert. Klicken Sie 'Weiter' um das Setup zu beenden.");

@@ -2,6 +2,7 @@
 
 #include "kit/core/KeyValue.h"
 #include "kit/core/KitError.h"
+#include "kit/core/KitFiles.h"
 #include "kit/core/KitUtils.h"
 #include "kit/setup/UninstallScope.h"
 #include "platform/Folders.h"
@@ -56,6 +57,8 @@ protected:
 // entries the uninstaller removes.
 TEST_F(SetupInstallerTest, InstallsTheFilesAndLogsWhatItMade) {
     installer.ProgramFolder = "My Browser";
+    writeFile("work/Uninstall", "uninstaller");
+    installer.FilesToInstall << "Uninstall";
     QStringList announced;
     installer.OnCopyProgress = [&](const QString& entry, int percent) {
         announced << entry + "@" + QString::number(percent);
@@ -63,7 +66,7 @@ TEST_F(SetupInstallerTest, InstallsTheFilesAndLogsWhatItMade) {
     QString error;
     ASSERT_TRUE(installer.InstallFiles(&error)) << error.toStdString();
     EXPECT_TRUE(installer.Failures.isEmpty()) << installer.Failures.join('\n').toStdString();
-    EXPECT_EQ(announced, QStringList({"Browser@0", "Graphics\\Main.bmp@33", "ReadMe.txt@66"}));
+    EXPECT_EQ(announced, QStringList({"Uninstall@0", "Browser@25", "Graphics\\Main.bmp@50", "ReadMe.txt@75"}));
 
     const QString destination = installer.Destination;
     EXPECT_EQ(readFile(destination + "/Browser"), "program");
@@ -320,16 +323,18 @@ TEST_F(SetupInstallerTest, NoEntryStaysForAProgramWithoutItsFilesOrItsLog) {
     EXPECT_TRUE(QFileInfo(menu + "/My Browser.desktop").isFile());
     EXPECT_TRUE(QFileInfo(desktop).isFile());
     const QStringList log = installer.LogBook->Entries();
-    EXPECT_EQ(log.filter("LINK=").size(), 4) << log.join('\n').toStdString();
+    // The set has no Uninstall: no entry names one.
+    EXPECT_EQ(log.filter("LINK=").size(), 3) << log.join('\n').toStdString();
+    EXPECT_FALSE(log.contains("LINK=" + menu + "/Uninstall.desktop"));
+    EXPECT_FALSE(QFileInfo::exists(menu + "/Uninstall.desktop"));
     EXPECT_EQ(log.count("DIRECTORY=" + menu), 1);
-    EXPECT_TRUE(
+    EXPECT_FALSE(
         platform::registry::keyExists(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser")));
 }
 
 // An install stopped part way over an earlier install of the program (its window closed, its process ended): the log
 // lists what it made and what the earlier one made that it had not made again, every file and entry before its
-// folder, so that Uninstall removes all of it. While it runs the log lists the lock file it holds; stopped, the lock
-// file goes, and so does its line.
+// folder, so that Uninstall removes all of it. The log lists the lock file, which stays with the install.
 TEST_F(SetupInstallerTest, AnInstallStoppedOverAnEarlierOneKeepsTheEarlierOnesFilesRecorded) {
     installer.ProgramFolder = "My Browser";
     const QString dest = installer.Destination;
@@ -347,13 +352,14 @@ TEST_F(SetupInstallerTest, AnInstallStoppedOverAnEarlierOneKeepsTheEarlierOnesFi
     EXPECT_TRUE(platform::readTextLines(dest + "/setup.log").contains("COPYFILE=" + dest + "/setup.lock"));
     ASSERT_TRUE(again.StopInstall(&error)) << error.toStdString();
     EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
-    EXPECT_FALSE(QFileInfo::exists(dest + "/setup.lock"));
+    // The lock file stays with the install that made it, logged.
+    EXPECT_TRUE(kit::IsPlainFile(dest + "/setup.lock"));
 
     const QStringList log = platform::readTextLines(dest + "/setup.log");
     EXPECT_EQ(log.mid(0, 3), earlier.mid(0, 3));
     for (const QString& line : earlier.mid(3))
         EXPECT_TRUE(log.contains(line)) << line.toStdString();
-    EXPECT_FALSE(log.join('\n').contains("setup.lock"));
+    EXPECT_EQ(log.filter("setup.lock").size(), 1);
     EXPECT_EQ(log.size(), QSet<QString>(log.cbegin(), log.cend()).size()) << "each line once";
     for (qsizetype i = 0; i < log.size(); ++i) {
         if (!log.at(i).startsWith("DIRECTORY="))

@@ -296,9 +296,9 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
     // The work folder beside the setup program went with the wizard.
     EXPECT_EQ(QDir(set).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Data.Fel", "Install Surf"}));
 
-    // The installed tree: every "Addfile", the three folders and the log.
+    // The installed tree: every "Addfile", the three folders, the log and the lock file Setup held.
     // The icon the build stamped into the program, beside it for the desktop entries.
-    QStringList expectedTree{"Additional", "Graphics", "Sounds", "setup.log", "Surfer.png"};
+    QStringList expectedTree{"Additional", "Graphics", "Sounds", "setup.lock", "setup.log", "Surfer.png"};
     for (const QString& file : addfiles)
         expectedTree << file;
     expectedTree.removeDuplicates();
@@ -336,20 +336,21 @@ TEST_F(SetupEndToEndTest, ABuiltSetupSetInstallsStartsAndUninstalls) {
                             "KEY=Surf Board",
                             "LINK=" + desktop + "/Surf Board.desktop",
                             "LINK=" + menu + "/readme.txt.desktop",
-                            "LINK=" + menu + "/Uninstall.desktop",
                             "LINK=" + menu + "/Surf Board.desktop",
-                            "DIRECTORY=" + menu,
                             "COPYFILE=" + dest + "/Surfer.png"};
-    // The uninstaller is copied first, so that an install stopped anywhere can be removed.
     for (auto it = addfiles.crbegin(); it != addfiles.crend(); ++it) {
         if (*it != "Uninstall")
             expectedLog << "COPYFILE=" + dest + "/" + *it;
     }
+    // The uninstaller and its menu entry are in place first, so that an install stopped anywhere can be removed;
+    // the lock file stays with the install.
     ASSERT_TRUE(addfiles.contains("Uninstall"));
-    expectedLog << "COPYFILE=" + dest + "/Uninstall";
     expectedLog << "DIRECTORY=" + dest + "/Additional"
                 << "DIRECTORY=" + dest + "/Sounds"
                 << "DIRECTORY=" + dest + "/Graphics"
+                << "LINK=" + menu + "/Uninstall.desktop"
+                << "DIRECTORY=" + menu << "COPYFILE=" + dest + "/Uninstall"
+                << "COPYFILE=" + dest + "/setup.lock"
                 << "DIRECTORY=" + dest;
     EXPECT_EQ(platform::readTextLines(dest + "/setup.log"), expectedLog);
     EXPECT_TRUE(readFile(dest + "/setup.log").endsWith("DIRECTORY=" + dest.toUtf8() + "\r\n"));
@@ -877,23 +878,28 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
         ASSERT_FALSE(wizard.isEmpty()) << "no window from Setup";
         // The copy is held on the file after Uninstall: the set's unpacked file there made a pipe, which gives
         // Setup nothing until the test opens it.
-        const QString held = set + "/temp/" + copyOrder.at(1);
+        const QStringList works = QDir(set).entryList({"Setup-*"}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(works.size(), 1) << works.join(' ').toStdString();
+        const QString work = set + '/' + works.first() + '/';
+        const QString held = work + copyOrder.at(1);
         if (c.whileCopying) {
             ASSERT_TRUE(QFile::remove(held)) << held.toStdString();
             ASSERT_EQ(::mkfifo(QFile::encodeName(held).constData(), 0600), 0) << held.toStdString();
         }
         if (c.uninstallFails) {
-            ASSERT_TRUE(QFile::remove(set + "/temp/Uninstall"));
+            ASSERT_TRUE(QFile::remove(work + "Uninstall"));
         }
         // Welcome, destination and program folder: the last Return starts the copy.
         xdotool({"windowactivate", "--sync", wizard, "key", "Return", "Return", "Return"});
         const QDeadlineTimer deadline(60000);
         if (c.uninstallFails) {
-            // Its failed copy is recorded before the copy goes on to the file held.
-            const QByteArray tried = ("COPYFILE=" + m_dest + "/Uninstall").toUtf8();
-            while (!readFile(m_dest + "/setup.log").contains(tried) && !deadline.hasExpired())
+            // The copy goes on to the file held, logged before it is made; Uninstall, tried first, was not made, and
+            // the log does not name it.
+            const QByteArray next = ("COPYFILE=" + m_dest + "/" + copyOrder.at(1)).toUtf8();
+            while (!readFile(m_dest + "/setup.log").contains(next) && !deadline.hasExpired())
                 QTest::qWait(100);
-            ASSERT_TRUE(readFile(m_dest + "/setup.log").contains(tried)) << "Uninstall is not tried first";
+            ASSERT_TRUE(readFile(m_dest + "/setup.log").contains(next)) << "the copy did not go on";
+            EXPECT_FALSE(readFile(m_dest + "/setup.log").contains(("COPYFILE=" + m_dest + "/Uninstall\r").toUtf8()));
             EXPECT_FALSE(QFileInfo::exists(m_dest + "/Uninstall"));
         } else if (c.whileCopying) {
             while (readFile(m_dest + "/Uninstall") != uninstall && !deadline.hasExpired())
@@ -943,7 +949,8 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
         EXPECT_TRUE(keyExists());
 
         if (c.whileCopying) {
-            EXPECT_FALSE(QFileInfo::exists(m_menu)) << "menu entries of an install stopped while it copied";
+            // Uninstall's own entry came with it, before anything else; no other entry of a stopped install.
+            EXPECT_EQ(tree(m_menu), QStringList({"Uninstall.desktop"}));
             uninstallFromMenuCompletes(m_dest + "/Uninstall");
         } else {
             EXPECT_TRUE(QFileInfo(m_desktopEntry).isFile());
@@ -967,10 +974,10 @@ TEST_F(SetupEndToEndTest, ABuiltSetWithAFlippedByteStopsTheSetterWhichDeletesOnl
     {
         TSetupForm form(set);
         EXPECT_FALSE(form.Start());
-        EXPECT_EQ(form.WorkFolder, set + "/tempx/");
+        EXPECT_TRUE(form.WorkFolder.startsWith(set + "/Setup-")) << form.WorkFolder.toStdString();
         EXPECT_EQ(DialogSeam::lastShown().text, "The archive file appears to be corrupted");
     }
-    EXPECT_FALSE(QFileInfo::exists(set + "/tempx"));
+    EXPECT_TRUE(QDir(set).entryList({"Setup-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     EXPECT_EQ(readFile(set + "/temp/left.txt"), "earlier");
     EXPECT_FALSE(QFileInfo::exists(platform::programFilesFolder() + "Surf Board"));
 }

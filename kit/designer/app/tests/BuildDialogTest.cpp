@@ -1,5 +1,6 @@
 #include "kit/designer/app/BuildDialog.h"
 
+#include "kit/designer/CoolBrowser.h"
 #include "kit/designer/DesignerPictures.h"
 #include "kit/designer/ResourceModule.h"
 #include "kit/designer/app/PropertyControls.h"
@@ -611,6 +612,52 @@ TEST_F(BuildDialogInDesignerTest, BuildOpensTheDialogModallyOnTheOpenProjectAndS
     EXPECT_TRUE(m->Project()->Setup().TargetFile.endsWith("/Renamed"));
     EXPECT_TRUE(m->IsModified());
     DialogSeam::queueButton(platform::vbNo);
+    quit();
+}
+
+// A click on the design while a build runs selects what it hits, but draws no frame across the Build dialog, which
+// stays in front until it is closed; afterwards the frame shows the selection again.
+TEST_F(BuildDialogInDesignerTest, NoSelectionFrameIsDrawnAcrossTheBuildDialog) {
+    const QString folder = tempPath("progs");
+    SetKitProgramFolder(folder);
+    for (const char* name : {"Builder", "Setter", "Uninstall"}) {
+        const QString path = writeFile(QStringLiteral("progs/") + name, QByteArray("program ") + name);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+        if (QLatin1String(name) != QLatin1String("Uninstall"))
+            WriteProgramResourceBlock(path, DefaultProgramResources());
+    }
+    TMainForm* m = start();
+    TBuildDialogForm* d = m->BuildDialog();
+    ASSERT_TRUE(d);
+    m->NewButClick();
+    kit::TCoolBrowser* surface = m->Surface();
+    ASSERT_TRUE(surface);
+    surface->SelectControl(surface);
+    ASSERT_TRUE(m->Shape()->isVisible());
+    QDir().mkpath(tempPath("out"));
+    m->Project()->Setup().Method = "Raw";
+    m->Project()->Setup().TargetFile = tempPath("out") + "/My Browser";
+    // The click lands while the build runs, as it starts.
+    const auto starting = d->OnBuildStarting;
+    d->OnBuildStarting = [&] {
+        surface->SelectControl(surface);
+        if (starting)
+            starting();
+    };
+    bool frameOverTheDialog = true;
+    QString message;
+    QTimer::singleShot(0, d, [&] {
+        d->CompileButClick();
+        message = d->MessageLabel->text();
+        QCoreApplication::processEvents();
+        frameOverTheDialog = m->Shape()->isVisible();
+        d->CloseButClick();
+    });
+    m->BuildButClick();
+    EXPECT_EQ(message, "Ready!") << DialogSeam::lastShown().text.toStdString();
+    EXPECT_FALSE(frameOverTheDialog);
+    surface->SelectControl(surface);
+    EXPECT_TRUE(m->Shape()->isVisible()) << "the frame shows again once the dialog is closed";
     quit();
 }
 
