@@ -113,6 +113,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     resize(twipsToPixels(9990), twipsToPixels(8475));
     platform::ui::centerForm(this);
     MDIForm_Load();
+    // A quit that skips the window's own exit (SIGTERM) still stops the sessions first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &frmMain::StopSessionsForTheEnd);
 }
 
 frmMain::~frmMain() {
@@ -532,6 +534,11 @@ QString frmMain::ftpUploadAtExit() const {
 }
 
 // The upload stops before the window closes, its part noted: the exit question has said so already.
+void frmMain::StopSessionsForTheEnd() {
+    if (auto* ftp = qobject_cast<frmFTPClient*>(m_forms.value(QStringLiteral("frmFTPClient")).data()))
+        ftp->stopForTheEnd();
+}
+
 void frmMain::stopFTPUploadForExit() {
     if (auto* ftp = qobject_cast<frmFTPClient*>(m_forms.value(QStringLiteral("frmFTPClient")).data()))
         ftp->stopForExit();

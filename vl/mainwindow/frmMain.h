@@ -66,6 +66,9 @@ public:
     // Never null while the window is open; replaced, never changed in place, when another profile
     // becomes current.
     std::shared_ptr<clsProfile> CurrentProfile() const { return m_oCurrentProfile; }
+    // The program ends without a question (SIGTERM, the session's end): a running upload stops as at Exit, its
+    // part noted, and the error log says what was stopped.
+    void StopSessionsForTheEnd();
     // "Project", "Profile" or "" (empty tree).
     QString SelectedType() const { return m_sSelectedType; }
     // The profile editor object; null when no editor window is registered.

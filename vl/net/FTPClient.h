@@ -91,8 +91,8 @@ public:
     QString gszRemotePath;
 
     // Connects and logs on; the server has nTimeout seconds to accept. logonFinished tells the outcome, after
-    // the clean-up of the parts left by cut uploads. Then the remote folder is found: CWD to gszRemotePath two
-    // seconds later, or PWD when it is empty.
+    // the clean-up of the parts left by cut uploads. Then the remote folder is found, as a job that runs before
+    // any other: CWD to gszRemotePath, or PWD when it is empty.
     void FTPLogon(const QString& szHostAddress, const QString& szUserName, const QString& szPassword, qint16 nTimeout,
                   int port = kDefaultPort);
     // Ends the session: a running upload stops (its part noted), then QUIT; the control connection closes on

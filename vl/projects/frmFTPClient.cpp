@@ -709,6 +709,13 @@ void frmFTPClient::stopForExit() {
                    0, this);
 }
 
+void frmFTPClient::stopForTheEnd() {
+    const bool uploading = m_client->isUploading();
+    Form_Unload();
+    if (uploading && !m_client->uploadError().isEmpty())
+        WriteErrorLog(QStringLiteral("FTP upload stopped as the program ended: ") + m_client->uploadError());
+}
+
 void frmFTPClient::toolbarClick(const QString& key) {
     if (key == QLatin1String("Connect")) {
         ConnectSite();

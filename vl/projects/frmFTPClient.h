@@ -85,6 +85,9 @@ public:
     QString exitNotice() const;
     // Exit: the connection ends and a running upload stops, its part noted; the exit question said so.
     void stopForExit();
+    // The program ends without a question (SIGTERM, the session's end): the same stop, with no box; what was
+    // stopped goes to the error log.
+    void stopForTheEnd();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

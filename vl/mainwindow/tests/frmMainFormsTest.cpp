@@ -6,6 +6,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Toolbar.h"
+#include "tests/support/FtpLeftovers.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/LoopbackFtp.h"
 #include "vl/foundation/clsPreference.h"
@@ -392,6 +393,57 @@ TEST_F(FormsTest, ExitWithAnUnwritableStoreStillStopsTheUploadAndSaysItsPart) {
                                    .arg(parts[0])
                                    .arg(server.port())))
         << box.toStdString();
+}
+
+// The program ended without a question (SIGTERM, the session's end) during an upload: the upload stops as at
+// Exit, its part is noted for the next logon, no box is shown, and the error log says what was stopped.
+TEST_F(FormsTest, AnEndWithoutAQuestionStopsTheUploadNotesItsPartAndLogsIt) {
+    const QString home = tempPath("ftphome");
+    orvel::test::LocalServer server;
+    ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home, {"--throttle=65536"}));
+    writeFile("site/big.html", QByteArray(2100000, 'x'));
+
+    open();
+    window()->menus().mnuToolsItems[9]->trigger();
+    QPointer<frmFTPClient> ftp;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<frmFTPClient*>(w))
+            ftp = found;
+    ASSERT_TRUE(ftp);
+    QTimer::singleShot(100, [] {
+        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
+            dialog->cmdConnect->click();
+    });
+    ftp->tlbFTP->clickByKey("Connect");
+    ASSERT_TRUE(platform::waitUntil([&] { return ftp->lsvRemote->listItems().count() >= 1; }, 30000));
+    ftp->selectTab(2);
+    ftp->txtFolder->setText(tempPath("site"));
+    ftp->addDirs(tempPath("site"));
+    ui::ListItem* item = ftp->lsvDirs->listItems().find(tempPath("site/big.html"));
+    ASSERT_TRUE(item);
+    item->setSelected(true);
+
+    const int shown = DialogSeam::shown().size();
+    bool ended = false;
+    QObject::connect(&ftp->client(), &FTPClient::message, window(), [&](const QString& text) {
+        if (text.startsWith("Sending "))
+            QTimer::singleShot(200, window(), [&] {
+                window()->StopSessionsForTheEnd();
+                ended = true;
+            });
+    });
+    ftp->cmdSendFile_Click();
+    ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 60000));
+    // Whatever the event loop still held of the stop shows nothing.
+    platform::doEvents();
+    EXPECT_EQ(DialogSeam::shown().size(), shown) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_FALSE(ftp->client().isUploading());
+    const QStringList parts = QDir(home).entryList({"big.html.*.part"}, QDir::Files);
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/" + parts[0]});
+    const QString log = errorLog();
+    EXPECT_TRUE(log.contains("FTP upload stopped as the program ended: ") && log.contains("big.html"))
+        << log.toStdString();
 }
 
 } // namespace
