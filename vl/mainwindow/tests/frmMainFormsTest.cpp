@@ -30,7 +30,34 @@ using namespace platform::ui;
 
 namespace {
 
-using FormsTest = MainWindowTest;
+class FormsTest : public MainWindowTest {
+protected:
+    // The main window's FTP window, logged on to a slow loopback server whose account's home is `home`, with
+    // site/big.html (2,100,000 bytes) selected for the upload.
+    void openFtpWithBigFileSelected(orvel::test::LocalServer& server, const QString& home,
+                                    QPointer<frmFTPClient>& ftp) {
+        ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home, {"--throttle=65536"}));
+        writeFile("site/big.html", QByteArray(2100000, 'x'));
+        open();
+        window()->menus().mnuToolsItems[9]->trigger();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<frmFTPClient*>(w))
+                ftp = found;
+        ASSERT_TRUE(ftp);
+        QTimer::singleShot(100, [] {
+            if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
+                dialog->cmdConnect->click();
+        });
+        ftp->tlbFTP->clickByKey("Connect");
+        ASSERT_TRUE(platform::waitUntil([&] { return ftp->lsvRemote->listItems().count() >= 1; }, 30000));
+        ftp->selectTab(2);
+        ftp->txtFolder->setText(tempPath("site"));
+        ftp->addDirs(tempPath("site"));
+        ui::ListItem* item = ftp->lsvDirs->listItems().find(tempPath("site/big.html"));
+        ASSERT_TRUE(item);
+        item->setSelected(true);
+    }
+};
 
 constexpr const char* kTwoProjects = "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nMain\r\n";
 
@@ -287,28 +314,8 @@ TEST_F(FormsTest, AddInsMenuShowsTheEntriesOfTheCodes) {
 TEST_F(FormsTest, ExitDuringAnFTPUploadNamesItAndNotesItsPart) {
     const QString home = tempPath("ftphome");
     orvel::test::LocalServer server;
-    ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home, {"--throttle=65536"}));
-    writeFile("site/big.html", QByteArray(2100000, 'x'));
-
-    open();
-    window()->menus().mnuToolsItems[9]->trigger();
     QPointer<frmFTPClient> ftp;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<frmFTPClient*>(w))
-            ftp = found;
-    ASSERT_TRUE(ftp);
-    QTimer::singleShot(100, [] {
-        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
-            dialog->cmdConnect->click();
-    });
-    ftp->tlbFTP->clickByKey("Connect");
-    ASSERT_TRUE(platform::waitUntil([&] { return ftp->lsvRemote->listItems().count() >= 1; }, 30000));
-    ftp->selectTab(2);
-    ftp->txtFolder->setText(tempPath("site"));
-    ftp->addDirs(tempPath("site"));
-    ui::ListItem* item = ftp->lsvDirs->listItems().find(tempPath("site/big.html"));
-    ASSERT_TRUE(item);
-    item->setSelected(true);
+    ASSERT_NO_FATAL_FAILURE(openFtpWithBigFileSelected(server, home, ftp));
 
     const int shown = DialogSeam::shown().size();
     bool closed = false;
@@ -342,28 +349,8 @@ TEST_F(FormsTest, ExitDuringAnFTPUploadNamesItAndNotesItsPart) {
 TEST_F(FormsTest, ExitWithAnUnwritableStoreStillStopsTheUploadAndSaysItsPart) {
     const QString home = tempPath("ftphome");
     orvel::test::LocalServer server;
-    ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home, {"--throttle=65536"}));
-    writeFile("site/big.html", QByteArray(2100000, 'x'));
-
-    open();
-    window()->menus().mnuToolsItems[9]->trigger();
     QPointer<frmFTPClient> ftp;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<frmFTPClient*>(w))
-            ftp = found;
-    ASSERT_TRUE(ftp);
-    QTimer::singleShot(100, [] {
-        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
-            dialog->cmdConnect->click();
-    });
-    ftp->tlbFTP->clickByKey("Connect");
-    ASSERT_TRUE(platform::waitUntil([&] { return ftp->lsvRemote->listItems().count() >= 1; }, 30000));
-    ftp->selectTab(2);
-    ftp->txtFolder->setText(tempPath("site"));
-    ftp->addDirs(tempPath("site"));
-    ui::ListItem* item = ftp->lsvDirs->listItems().find(tempPath("site/big.html"));
-    ASSERT_TRUE(item);
-    item->setSelected(true);
+    ASSERT_NO_FATAL_FAILURE(openFtpWithBigFileSelected(server, home, ftp));
 
     const QString store = platform::registryFolder() + "/HKEY_CURRENT_USER.txt";
     const int shown = DialogSeam::shown().size();
@@ -400,28 +387,8 @@ TEST_F(FormsTest, ExitWithAnUnwritableStoreStillStopsTheUploadAndSaysItsPart) {
 TEST_F(FormsTest, AnEndWithoutAQuestionStopsTheUploadNotesItsPartAndLogsIt) {
     const QString home = tempPath("ftphome");
     orvel::test::LocalServer server;
-    ASSERT_NO_FATAL_FAILURE(orvel::test::startFtpServerWithAccount(server, home, {"--throttle=65536"}));
-    writeFile("site/big.html", QByteArray(2100000, 'x'));
-
-    open();
-    window()->menus().mnuToolsItems[9]->trigger();
     QPointer<frmFTPClient> ftp;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<frmFTPClient*>(w))
-            ftp = found;
-    ASSERT_TRUE(ftp);
-    QTimer::singleShot(100, [] {
-        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
-            dialog->cmdConnect->click();
-    });
-    ftp->tlbFTP->clickByKey("Connect");
-    ASSERT_TRUE(platform::waitUntil([&] { return ftp->lsvRemote->listItems().count() >= 1; }, 30000));
-    ftp->selectTab(2);
-    ftp->txtFolder->setText(tempPath("site"));
-    ftp->addDirs(tempPath("site"));
-    ui::ListItem* item = ftp->lsvDirs->listItems().find(tempPath("site/big.html"));
-    ASSERT_TRUE(item);
-    item->setSelected(true);
+    ASSERT_NO_FATAL_FAILURE(openFtpWithBigFileSelected(server, home, ftp));
 
     const int shown = DialogSeam::shown().size();
     bool ended = false;
