@@ -12,8 +12,12 @@
 #include "vl/foundation/ProjectList.h"
 #include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <exception>
 
@@ -37,6 +41,37 @@ public:
 private:
     OutlineGrid* m_grid;
     const platform::BusyPointer m_busy; // restored after the drawing
+};
+
+// The folders an import of a profile makes, and what it wrote into them: what goes again when the list
+// cannot name the profile. A folder that was there before, or that holds more by then, stays.
+class MadeProfileFolders {
+public:
+    explicit MadeProfileFolders(const QString& project, const QString& webSite) {
+        const QString projects = ProgramFolder() + QStringLiteral("Projects/");
+        for (const QString& folder : {projects + project, projects + project + u'/' + webSite})
+            if (!QFileInfo::exists(folder))
+                m_folders << folder;
+    }
+    // After the import's writes.
+    void noteWritten() {
+        if (!m_folders.isEmpty())
+            m_files = QDir(m_folders.last()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    void takeBack() const {
+        if (m_folders.isEmpty())
+            return;
+        for (const QString& file : m_files)
+            QFile::remove(m_folders.last() + u'/' + file);
+        // Innermost first; a folder that is not empty stays, and so does every one above it.
+        for (auto it = m_folders.crbegin(); it != m_folders.crend(); ++it)
+            if (!QDir().rmdir(*it))
+                break;
+    }
+
+private:
+    QStringList m_folders; // outermost first
+    QStringList m_files;
 };
 
 } // namespace
@@ -225,6 +260,8 @@ void ProjectTreeController::Import(const QString& kind) {
             reportInvalidName(name);
             return;
         }
+        const RowPlace before = currentPlace();
+        MadeProfileFolders made(project, name);
         clsProfile profile;
         profile.Project = project;
         profile.WebSite = name;
@@ -233,6 +270,7 @@ void ProjectTreeController::Import(const QString& kind) {
         else
             profile.ConvertPreviousProfile(path);
         profile.SaveSettings();
+        made.noteWritten();
 
         addProfileRow(project, name, row + 1);
         m_bGrdRowColChange = true;
@@ -245,7 +283,13 @@ void ProjectTreeController::Import(const QString& kind) {
                 m_grid->select(r, 1);
                 break;
             }
-        SaveProjects();
+        QString error;
+        if (!WriteProjects({}, &error)) {
+            // The list keeps what it had: the profile goes from the tree and the disk before that is said.
+            TakeBackAddedRow(m_grid->row(), before);
+            made.takeBack();
+            ShowSaveFailure(g_sProjectFile, error);
+        }
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
         WriteErrorLog("frmMain_Import error: " + describe(e));
