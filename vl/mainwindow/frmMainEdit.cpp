@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <vector>
 
 namespace vl {
 
@@ -158,6 +159,9 @@ void ProjectTreeController::CovertPreviousProjects() {
             return;
         }
         ImportScope scope(m_grid);
+        const RowPlace before = currentPlace();
+        QStringList addedProjects;
+        std::vector<MadeProfileFolders> made;
         QString error;
         const std::optional<PreviousProjectList> list = PreviousProjectList::load(path, &error);
         if (!list) {
@@ -193,6 +197,7 @@ void ProjectTreeController::CovertPreviousProjects() {
                 continue;
             }
             addProjectRow(project);
+            addedProjects << project;
             for (const PreviousProfile& site : previous.profiles) {
                 if (!clsProfile::IsValidItemName(site.webSite)) {
                     invalidName(site.webSite);
@@ -207,7 +212,9 @@ void ProjectTreeController::CovertPreviousProjects() {
                 profile.ConvertPreviousProfile(site.profileFile, &notice);
                 if (!notice.isEmpty())
                     said.append({notice, QString::fromLatin1(kPreviousImportTitle), vbOKOnly | vbExclamation});
+                made.emplace_back(project, site.webSite);
                 profile.SaveSettings();
+                made.back().noteWritten();
                 addProfileRow(project, site.webSite);
             }
         }
@@ -219,7 +226,15 @@ void ProjectTreeController::CovertPreviousProjects() {
             m_bGrdRowColChange = false;
         }
         m_grid->setRedraw(true);
-        SaveProjects();
+        if (!WriteProjects({}, &error)) {
+            // The list keeps what it had: the imported projects go from the tree and the disk before that is said.
+            for (int row = m_grid->rows() - 1; row >= 0; --row)
+                if (row < m_grid->rows() && addedProjects.contains(rowProject(row)))
+                    TakeBackAddedRow(row, before);
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                it->takeBack();
+            said.prepend({SaveFailureText(g_sProjectFile, error), QStringLiteral("Save File"), vbExclamation});
+        }
         for (const Said& box : said)
             msgBox(box.text, box.style, box.title, 0, &m_window);
     } catch (const std::exception& e) {

@@ -239,6 +239,31 @@ TEST_F(EditTest, ProjectImportAddsNewProjectsAndSkipsExistingAndBadNames) {
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home"); // the current profile stays
 }
 
+// A project import whose list cannot be saved takes back every project it added, with the folders it made;
+// a project that was there stays whole.
+TEST_F(EditTest, AProjectImportOnAFullDiskTakesBackWhatItAdded) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    writeFile("root/vl/Projects/Alpha/Home/Profile.dat", "[Web Site Info]\r\nTitle=Home\r\n");
+    const QString old = writeFile("old/shop.ovs", "[Web Site Info]\r\nTitle=Old shop\r\n");
+    const QString list = writeFile(
+        "old/list.ovj", ("[New]\r\n1=My Site|" + old + "\r\n2=Other Site|" + old + "\r\n[Next]\r\n").toLatin1());
+    open();
+    const QStringList before = rows();
+    DialogSeam::queue(DialogAnswer::openFile(list));
+    DialogSeam::queueButton(vbOK);
+    {
+        const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/project.ovj"); });
+        window()->menus().mnuFileImportItem[1]->trigger();
+    }
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + g_sProjectFile + ": No space left on device");
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\n");
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/New"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Next"));
+    EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha/Home/Profile.dat"));
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home");
+}
+
 // File › Exit chosen while a previous version's projects are being imported (it waits in the queue as
 // the import runs) is asked only once the import is whole and saved.
 TEST_F(EditTest, ExitChosenDuringAProjectImportIsAskedAfterTheImport) {
