@@ -390,7 +390,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 QString storeFile(RegistryRoot root) {
-    return storeFolder() + u'/' + rootName(root) + QStringLiteral(".txt");
+    return storeFolder() + u'/' + storeFileName(root);
 }
 
 // Brings the cache of `root` up to date with its file. Null with `error` set when the file exists
@@ -589,6 +589,10 @@ QString rootName(RegistryRoot root) {
         return QStringLiteral("HKEY_CLASSES_ROOT");
     }
     return {};
+}
+
+QString storeFileName(RegistryRoot root) {
+    return rootName(root) + QStringLiteral(".txt");
 }
 
 bool keyExists(RegistryRoot root, const QString& path) {

@@ -78,6 +78,8 @@ inline constexpr qsizetype kBinaryBufferBytes = 4096;
 
 // "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE" or "HKEY_CLASSES_ROOT".
 QString rootName(RegistryRoot root);
+// The name of the file in the registry folder that holds `root`.
+QString storeFileName(RegistryRoot root);
 
 // Opening without creating: true when the key exists (the root itself, path "", always does).
 bool keyExists(RegistryRoot root, const QString& path);

@@ -72,7 +72,10 @@ void SchedulerCore::StartUp() {
 }
 
 bool SchedulerCore::SaveEvents(QString* error) {
-    return scheduler::SaveEvents(m_colEvents, EventFilePath(), m_fileState, error);
+    if (!scheduler::SaveEvents(m_colEvents, EventFilePath(), m_fileState, error))
+        return false;
+    m_saveFailureTold = false;
+    return true;
 }
 
 // A scheduler time that does not read as a time of day counts as noon; it is said once per start-up.
@@ -165,8 +168,14 @@ void SchedulerCore::DueDateCheck() {
                     markRun(*event, now);
         }
         QString error;
-        if (!SaveEvents(&error))
+        if (!SaveEvents(&error)) {
             vl::WriteErrorLog(QStringLiteral("frmScheduler_SaveEvents error: ") + error);
+            // A file not read whole is never saved over; the window said so at start.
+            if (m_fileState.readWhole && !m_saveFailureTold) {
+                m_saveFailureTold = true;
+                emit saveFailed(EventFilePath(), error);
+            }
+        }
     } catch (const std::exception& e) {
         const QString entry = QStringLiteral("frmScheduler_DueDateCheck error :") + platform::describe(e);
         vl::WriteEventLog(entry);

@@ -58,6 +58,9 @@ public:
 signals:
     // A due or started event's list row: its next and last run.
     void rowChanged(const QString& name, const QString& nextRun, const QString& lastRun);
+    // The due check's save of the event file `file` failed for `reason`. The checks go on every few hours:
+    // a failure that lasts is told once, and again only after a save has succeeded in between.
+    void saveFailed(const QString& file, const QString& reason);
 
 private:
     QDateTime schedulerStart(const QDateTime& now);
@@ -68,6 +71,7 @@ private:
     QDateTime m_dCheckDate;
     EventFileState m_fileState;
     bool m_badTimeLogged = false;
+    bool m_saveFailureTold = false;
     qint64 m_lastProcess = 0;
 };
 

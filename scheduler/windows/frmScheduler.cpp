@@ -16,6 +16,7 @@
 #include "scheduler/windows/frmTrayIcon.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,6 +116,8 @@ frmScheduler::frmScheduler(const QStringList& arguments, platform::SingleInstanc
     tmrTrayIcon.setInterval(200);
     connect(&tmrTrayIcon, &QTimer::timeout, this, &frmScheduler::tmrTrayIcon_Timer);
     connect(&m_core, &SchedulerCore::rowChanged, this, &frmScheduler::showRow);
+    // Said after the timer's tick is over, not from inside it.
+    connect(&m_core, &SchedulerCore::saveFailed, this, &frmScheduler::reportSaveFailure, Qt::QueuedConnection);
 
     // Another start of the program (the main program's Scheduler command) brings this window forward.
     if (m_instance)
@@ -189,6 +192,10 @@ void frmScheduler::reportEventFileNotRead() {
                               "the file is kept as it is, so that none of its events is lost. Mend or remove the "
                               "file, then start the scheduler again."),
            platform::vbExclamation, QStringLiteral("Scheduler"), 0, this);
+}
+
+void frmScheduler::reportSaveFailure(const QString& file, const QString& reason) {
+    msgBox(vl::SaveFailureText(file, reason), platform::vbExclamation, QStringLiteral("Save File"), 0, this);
 }
 
 void frmScheduler::setEditEnabled(bool enabled) {

@@ -78,6 +78,7 @@ private:
     void tbrScheduler_ButtonClick(const QString& key);
     void tmrTrayIcon_Timer();
     void reportEventFileNotRead();
+    void reportSaveFailure(const QString& file, const QString& reason);
     void reportLogNotOpened(const QString& path, const QString& reason);
     void setEditEnabled(bool enabled);
     void showRow(const QString& name, const QString& nextRun, const QString& lastRun);

@@ -1,6 +1,7 @@
 #include "vl/foundation/InterruptedSaves.h"
 
 #include "platform/Folders.h"
+#include "platform/Registry.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -213,7 +214,8 @@ QStringList PairProjectFolders(const QString& programFolder, const QString& list
     return said;
 }
 
-QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder) {
+QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder,
+                                const QString& registryFolder) {
     static const QStringList programFiles{QStringLiteral("project.ovj"), QStringLiteral("Event.dat"),
                                           QStringLiteral("FTP.dat"),     QStringLiteral("top.ovs"),
                                           QStringLiteral("cat.ovs"),     QString::fromLatin1(kItemRenameRecordName)};
@@ -226,6 +228,15 @@ QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& win
     if (!windowsFolder.isEmpty())
         removed += platform::removeSaveLeftovers(windowsFolder,
                                                  [](const QString& name) { return windowsFiles.contains(name); });
+    if (!registryFolder.isEmpty())
+        removed += platform::removeSaveLeftovers(registryFolder, [](const QString& name) {
+            using platform::RegistryRoot;
+            for (const RegistryRoot root :
+                 {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine, RegistryRoot::ClassesRoot})
+                if (name == platform::registry::storeFileName(root))
+                    return true;
+            return false;
+        });
     const auto ourProfileFile = [](const QString& name) {
         return profileFiles.contains(name) || (name.size() > 4 && name.endsWith(QLatin1String(".web")));
     };

@@ -52,8 +52,9 @@ QStringList PairProjectFolders(const QString& programFolder, const QString& list
 inline constexpr char kNextEngineFileName[] = "eng.dat-next";
 
 // Removes the new copies that writes stopped before their rename left beside the files the program
-// writes in `programFolder`, its profile folders and `windowsFolder` (see platform::removeSaveLeftovers).
-// Gives the paths removed.
-QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder);
+// writes in `programFolder`, its profile folders, `windowsFolder` and the registry store's `registryFolder`
+// (see platform::removeSaveLeftovers). Gives the paths removed.
+QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder,
+                                const QString& registryFolder);
 
 } // namespace vl

@@ -3,6 +3,8 @@
 #include "platform/Conversion.h"
 #include "platform/DataProtection.h"
 #include "platform/DateTime.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
 #include "platform/RuntimeError.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/modBase64Encode.h"
@@ -101,6 +103,10 @@ QString clsPreference::VersionKey() {
 
 QString clsPreference::ProgramVersion() {
     return QStringLiteral("%1.%2.%3").arg(vl::kVersionMajor).arg(vl::kVersionMinor).arg(vl::kVersionRevision);
+}
+
+QString clsPreference::StoreFile() {
+    return platform::registryFolder() + u'/' + platform::registry::storeFileName(platform::RegistryRoot::CurrentUser);
 }
 
 void clsPreference::GetSettings() {

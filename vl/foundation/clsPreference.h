@@ -16,6 +16,8 @@ public:
     static QString VersionKey();
     // "7.0.5": major, minor and revision as plain decimal numbers.
     static QString ProgramVersion();
+    // The file that holds the settings: the registry store of the current user.
+    static QString StoreFile();
 
     QString Proxy() const { return m_Proxy; }
     void setProxy(const QString& value) { m_Proxy = value; }

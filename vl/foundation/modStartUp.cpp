@@ -304,7 +304,7 @@ void AutoConvertPreviousProject(StartUpServices& services) {
 }
 
 void SettleInterruptedSaves(StartUpServices& services, const QString& programFolder) {
-    for (const QString& removed : RemoveSaveLeftovers(programFolder, g_sWindowsFolder))
+    for (const QString& removed : RemoveSaveLeftovers(programFolder, g_sWindowsFolder, platform::registryFolder()))
         WriteErrorLog(QStringLiteral("Start-up: removed ") + removed +
                       QStringLiteral(", left by a save that was stopped"));
     QStringList said;

@@ -52,9 +52,10 @@ void SaveTextFile(const QString& fileName, const QString& text, bool promptForRe
 QString SaveFailureText(const QString& fileName, const QString& reason) {
     // The file writers' own words name the file already: it is named once.
     QString why = reason;
-    const QString named = QStringLiteral("cannot write ") + fileName + QStringLiteral(": ");
-    if (why.startsWith(named))
-        why = why.mid(named.size());
+    for (const QString& named : {QStringLiteral("cannot write ") + fileName + QStringLiteral(": "),
+                                 QStringLiteral("cannot write the registry store ") + fileName + QStringLiteral(": ")})
+        if (why.startsWith(named))
+            why = why.mid(named.size());
     return QStringLiteral("Cannot save %1: %2").arg(fileName, why);
 }
 

@@ -12,10 +12,15 @@
 #include "vl/foundation/ProjectList.h"
 #include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <vector>
 
 namespace vl {
 
@@ -37,6 +42,37 @@ public:
 private:
     OutlineGrid* m_grid;
     const platform::BusyPointer m_busy; // restored after the drawing
+};
+
+// The folders an import of a profile makes, and what it wrote into them: what goes again when the list
+// cannot name the profile. A folder that was there before, or that holds more by then, stays.
+class MadeProfileFolders {
+public:
+    explicit MadeProfileFolders(const QString& project, const QString& webSite) {
+        const QString projects = ProgramFolder() + QStringLiteral("Projects/");
+        for (const QString& folder : {projects + project, projects + project + u'/' + webSite})
+            if (!QFileInfo::exists(folder))
+                m_folders << folder;
+    }
+    // After the import's writes.
+    void noteWritten() {
+        if (!m_folders.isEmpty())
+            m_files = QDir(m_folders.last()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+    void takeBack() const {
+        if (m_folders.isEmpty())
+            return;
+        for (const QString& file : m_files)
+            QFile::remove(m_folders.last() + u'/' + file);
+        // Innermost first; a folder that is not empty stays, and so does every one above it.
+        for (auto it = m_folders.crbegin(); it != m_folders.crend(); ++it)
+            if (!QDir().rmdir(*it))
+                break;
+    }
+
+private:
+    QStringList m_folders; // outermost first
+    QStringList m_files;
 };
 
 } // namespace
@@ -123,6 +159,9 @@ void ProjectTreeController::CovertPreviousProjects() {
             return;
         }
         ImportScope scope(m_grid);
+        const RowPlace before = currentPlace();
+        QStringList addedProjects;
+        std::vector<MadeProfileFolders> made;
         QString error;
         const std::optional<PreviousProjectList> list = PreviousProjectList::load(path, &error);
         if (!list) {
@@ -158,6 +197,7 @@ void ProjectTreeController::CovertPreviousProjects() {
                 continue;
             }
             addProjectRow(project);
+            addedProjects << project;
             for (const PreviousProfile& site : previous.profiles) {
                 if (!clsProfile::IsValidItemName(site.webSite)) {
                     invalidName(site.webSite);
@@ -172,7 +212,9 @@ void ProjectTreeController::CovertPreviousProjects() {
                 profile.ConvertPreviousProfile(site.profileFile, &notice);
                 if (!notice.isEmpty())
                     said.append({notice, QString::fromLatin1(kPreviousImportTitle), vbOKOnly | vbExclamation});
+                made.emplace_back(project, site.webSite);
                 profile.SaveSettings();
+                made.back().noteWritten();
                 addProfileRow(project, site.webSite);
             }
         }
@@ -184,7 +226,15 @@ void ProjectTreeController::CovertPreviousProjects() {
             m_bGrdRowColChange = false;
         }
         m_grid->setRedraw(true);
-        SaveProjects();
+        if (!WriteProjects({}, &error)) {
+            // The list keeps what it had: the imported projects go from the tree and the disk before that is said.
+            for (int row = m_grid->rows() - 1; row >= 0; --row)
+                if (row < m_grid->rows() && addedProjects.contains(rowProject(row)))
+                    TakeBackAddedRow(row, before);
+            for (auto it = made.crbegin(); it != made.crend(); ++it)
+                it->takeBack();
+            said.prepend({SaveFailureText(g_sProjectFile, error), QStringLiteral("Save File"), vbExclamation});
+        }
         for (const Said& box : said)
             msgBox(box.text, box.style, box.title, 0, &m_window);
     } catch (const std::exception& e) {
@@ -225,6 +275,8 @@ void ProjectTreeController::Import(const QString& kind) {
             reportInvalidName(name);
             return;
         }
+        const RowPlace before = currentPlace();
+        MadeProfileFolders made(project, name);
         clsProfile profile;
         profile.Project = project;
         profile.WebSite = name;
@@ -233,6 +285,7 @@ void ProjectTreeController::Import(const QString& kind) {
         else
             profile.ConvertPreviousProfile(path);
         profile.SaveSettings();
+        made.noteWritten();
 
         addProfileRow(project, name, row + 1);
         m_bGrdRowColChange = true;
@@ -245,7 +298,13 @@ void ProjectTreeController::Import(const QString& kind) {
                 m_grid->select(r, 1);
                 break;
             }
-        SaveProjects();
+        QString error;
+        if (!WriteProjects({}, &error)) {
+            // The list keeps what it had: the profile goes from the tree and the disk before that is said.
+            TakeBackAddedRow(m_grid->row(), before);
+            made.takeBack();
+            ShowSaveFailure(g_sProjectFile, error);
+        }
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
         WriteErrorLog("frmMain_Import error: " + describe(e));

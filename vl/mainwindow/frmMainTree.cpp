@@ -219,21 +219,87 @@ ProjectList ProjectTreeController::projectList(const QList<int>& leaving) const 
     return list;
 }
 
-bool ProjectTreeController::SaveProjects(const QList<int>& leaving) {
+bool ProjectTreeController::WriteProjects(const QList<int>& leaving, QString* error) {
     try {
         if (g_sProjectFile.isEmpty())
             return true;
-        // Written atomically: a failed write leaves the previous list whole (and says so).
-        QString error;
-        if (projectList(leaving).save(g_sProjectFile, &error))
+        // Written atomically: a failed write leaves the previous list whole.
+        if (projectList(leaving).save(g_sProjectFile, error))
             return true;
-        WriteErrorLog("frmMain_SaveProjects error:  " + error);
-        ShowSaveFailure(g_sProjectFile, error);
     } catch (const std::exception& e) {
-        WriteErrorLog("frmMain_SaveProjects error:  " + describe(e));
-        ShowSaveFailure(g_sProjectFile, describe(e));
+        *error = describe(e);
     }
+    WriteErrorLog("frmMain_SaveProjects error:  " + *error);
     return false;
+}
+
+bool ProjectTreeController::SaveProjects(const QList<int>& leaving) {
+    QString error;
+    if (WriteProjects(leaving, &error))
+        return true;
+    ShowSaveFailure(g_sProjectFile, error);
+    return false;
+}
+
+ProjectTreeController::RowPlace ProjectTreeController::currentPlace() const {
+    RowPlace place;
+    place.profile = m_window.m_oCurrentProfile;
+    place.row = m_grid->row();
+    place.col = m_grid->col();
+    if (place.row < 0 || place.row >= m_grid->rows())
+        return {-1, 0, false, {}, {}, place.profile};
+    place.project = isProjectRow(place.row);
+    place.projectName = rowProject(place.row);
+    place.name = rowName(place.row);
+    return place;
+}
+
+void ProjectTreeController::TakeBackAddedRow(int added, const RowPlace& before) {
+    if (added < 0 || added >= m_grid->rows())
+        return;
+    const bool profile = !isProjectRow(added);
+    const QString project = rowProject(added);
+    const QString name = rowName(added);
+    m_bGrdRowColChange = true;
+    m_grid->removeItem(added);
+    if (m_iProfileRow == added)
+        m_iProfileRow = 0;
+    else if (m_iProfileRow > added)
+        --m_iProfileRow;
+    // A profile made current under the new name (or unnamed edits that took it) is unnamed again, and the
+    // profile that was current before is so again.
+    const std::shared_ptr<clsProfile> current = m_window.m_oCurrentProfile;
+    if (profile && current && platform::textEquals(current->Project, project) &&
+        platform::textEquals(current->WebSite, name)) {
+        current->Project.clear();
+        current->WebSite.clear();
+        ProfileEditorForm* editor = m_window.ProfileEditor();
+        if (editor && editor->Profile() == current)
+            editor->ResetTitle();
+        m_window.keepUnnamedEdits();
+        if (before.profile && before.profile != current) {
+            m_window.m_oCurrentProfile = before.profile;
+            if (editor && editor->Profile() == current) {
+                editor->setProfile(before.profile);
+                editor->Prepare();
+            }
+        }
+    }
+    int back = -1;
+    for (int row = 0; before.row >= 0 && row < m_grid->rows() && back < 0; ++row)
+        if (isProjectRow(row) == before.project && platform::textEquals(rowProject(row), before.projectName) &&
+            platform::textEquals(rowName(row), before.name))
+            back = row;
+    if (back >= 0)
+        m_grid->select(back, before.col);
+    m_bGrdRowColChange = false;
+    if (m_grid->rows() == 0) {
+        m_window.showStartPage();
+        m_window.menus().UpdateUI();
+        return;
+    }
+    if (back >= 0)
+        ResetChildForm();
 }
 
 int ProjectTreeController::GetFirstWebSiteRow() const {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 namespace platform::ui {
 class OutlineGrid;
@@ -14,6 +15,7 @@ class OutlineGrid;
 namespace vl {
 
 class frmMain;
+class clsProfile;
 
 // The project tree grdTree of the main window: its rows, the project list file behind them, the tree's
 // events, and the adding, renaming, removing and importing of projects and profiles.
@@ -35,6 +37,22 @@ public:
     // Writes the tree, without the rows `leaving`, to the project list. A failure is said in a box naming
     // the list and the reason, and gives false; the old list stays whole.
     bool SaveProjects(const QList<int>& leaving = {});
+    // The same without the box: a failure is logged and its reason given in `error`.
+    bool WriteProjects(const QList<int>& leaving, QString* error);
+
+    // Where the current cell is, by names, so that it can be found again after rows come and go.
+    struct RowPlace {
+        int row = -1;
+        int col = 0;
+        bool project = false;
+        QString projectName;
+        QString name;
+        std::shared_ptr<clsProfile> profile; // the current profile then
+    };
+    RowPlace currentPlace() const;
+    // A row just added that the list could not take goes again, so that the tree names nothing the list
+    // does not: the current profile no longer names it, and the cell goes back to `before`.
+    void TakeBackAddedRow(int added, const RowPlace& before);
     ProjectList TreeProjectList() override { return projectList({}); }
 
     // ---- Rows ----

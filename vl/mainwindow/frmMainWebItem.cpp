@@ -9,7 +9,9 @@
 #include "platform/ui/OutlineGrid.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
+#include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 #include "vl/projects/WebItemHost.h"
 #include "vl/projects/frmAddWebItem.h"
 
@@ -34,15 +36,23 @@ void ProjectTreeController::EditWebItem(int action) {
         QString oldName;
         if (action == 2 || action == 3)
             oldName = m_grid->text();
+        const RowPlace before = currentPlace();
         // The dialog changes the tree itself (rows, names, folders on disk) and moves the current cell.
         m_bNamingProfile = action == 2;
         const bool accepted = runNameDialog(action);
         m_bNamingProfile = false;
         if (!accepted)
             return;
-        // A rename saves the list with its folders itself, or undoes itself whole.
-        if (action != 3)
-            SaveProjects();
+        // A rename saves the list with its folders itself, or undoes itself whole. An add the list cannot
+        // take is taken back before it is said: nothing has been written for it yet.
+        if (action != 3) {
+            QString error;
+            if (!WriteProjects({}, &error)) {
+                TakeBackAddedRow(m_grid->row(), before);
+                ShowSaveFailure(g_sProjectFile, error);
+                return;
+            }
+        }
         if (!m_window.m_oCurrentProfile)
             return;
         ProfileEditorForm* editor = m_window.ProfileEditor();

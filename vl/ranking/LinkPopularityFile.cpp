@@ -139,7 +139,7 @@ void LoadLinkPopularity(LinkPopularityCollection& domains, const QString& path) 
     }
 }
 
-bool SaveLinkPopularity(const LinkPopularityCollection& domains, const QString& path) {
+bool SaveLinkPopularity(const LinkPopularityCollection& domains, const QString& path, QString* error) {
     try {
         QString text;
         for (const LinkPopularityPtr& record : domains) {
@@ -152,12 +152,14 @@ bool SaveLinkPopularity(const LinkPopularityCollection& domains, const QString& 
             }
             text += kCrLf;
         }
-        QString error;
-        if (!platform::writeTextFile(path, text, &error))
-            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, {});
+        QString why;
+        if (!platform::writeTextFile(path, text, &why))
+            throw platform::RuntimeError(platform::errors::PathFileAccessError, why, {});
         return true;
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmLinkPopularity_SaveLinkPopularity error: ") + platform::describe(e));
+        if (error)
+            *error = platform::describe(e);
         return false;
     }
 }

@@ -31,8 +31,9 @@ LinkPopularityCollection LoadDomains(const RankingEngineCollection& engines, con
 void LoadLinkPopularity(LinkPopularityCollection& domains, const QString& path);
 
 // Writes every record of `domains` to `path` in one atomic write. A failure leaves the old file as it
-// was and is logged as "frmLinkPopularity_SaveLinkPopularity error: <description>"; false then.
-bool SaveLinkPopularity(const LinkPopularityCollection& domains, const QString& path);
+// was and is logged as "frmLinkPopularity_SaveLinkPopularity error: <description>"; false then, with the
+// description in `error` when given.
+bool SaveLinkPopularity(const LinkPopularityCollection& domains, const QString& path, QString* error = nullptr);
 
 // The file is our own, but a file of this size is not one we wrote: it is passed over.
 constexpr qint64 kMaxLinkPopularityFileBytes = 16 * 1024 * 1024;

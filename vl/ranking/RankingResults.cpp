@@ -94,23 +94,33 @@ void LoadRankingResult(const clsProfile& profile, const QString& keyword, Rankin
     }
 }
 
-void SaveRankingResult(const clsProfile& profile, const QString& keyword, const RankingEngineCollection& engines) {
+bool SaveRankingResult(const clsProfile& profile, const QString& keyword, const RankingEngineCollection& engines,
+                       QString* file, QString* error) {
+    // Past the checks, a failure is one of the write: the caller says it.
+    bool writing = false;
     try {
         if (keyword.isEmpty())
-            return;
+            return true;
         if (engines.isEmpty())
             fail(platform::errors::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        writing = true;
+        if (file)
+            *file = RankingResultFile(profile, keyword);
         makeProfileFolders(profile);
         QStringList lines;
         lines.reserve(engines.count());
         for (const RankingEnginePtr& engine : engines)
             lines << engine->EngineName + kSeparator + engine->Count + kSeparator + engine->CurPos + kSeparator +
                          engine->LastPosition + kSeparator + engine->Status + kSeparator;
-        QString error;
-        if (!platform::writeTextFile(RankingResultFile(profile, keyword), lines.join(QStringLiteral("\r\n")), &error))
-            fail(platform::errors::PathFileAccessError, error);
+        QString why;
+        if (!platform::writeTextFile(RankingResultFile(profile, keyword), lines.join(QStringLiteral("\r\n")), &why))
+            fail(platform::errors::PathFileAccessError, why);
+        return true;
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmZevIdidide_SaveRankingResult error: ") + platform::describe(e));
+        if (error)
+            *error = platform::describe(e);
+        return !writing;
     }
 }
 

@@ -31,8 +31,10 @@ void LoadRankingResult(const clsProfile& profile, const QString& keyword, Rankin
 
 // Writes one line per engine (selected or not), in collection order, as the whole results file:
 // name, Count, CurPos, LastPosition and Status, each followed by "#;", lines joined by CR LF without one
-// after the last. Nothing for an empty keyword; an empty collection writes nothing (logged).
-void SaveRankingResult(const clsProfile& profile, const QString& keyword, const RankingEngineCollection& engines);
+// after the last. Nothing for an empty keyword; an empty collection writes nothing (logged). False, with the
+// results file in `file` and the reason in `error` (when given), when the file could not be written.
+bool SaveRankingResult(const clsProfile& profile, const QString& keyword, const RankingEngineCollection& engines,
+                       QString* file = nullptr, QString* error = nullptr);
 
 // Every engine's Selected becomes the leading number of its key in "Web Ranking" (0 when missing).
 void LoadSelectedEngine(const clsProfile& profile, RankingEngineCollection& engines);

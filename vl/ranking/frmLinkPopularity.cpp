@@ -20,6 +20,7 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 #include "vl/net/frmHTTP.h"
 #include "vl/ranking/LinkPopularityCheck.h"
 #include "vl/ranking/LinkPopularityFile.h"
@@ -491,7 +492,10 @@ void frmLinkPopularity::Form_Unload() {
         return;
     m_bUnloaded = true;
     tmrResume->stop();
-    SaveLinkPopularity(m_colLinkPopularity, LinkPopularityFile());
+    QString error;
+    if (!SaveLinkPopularity(m_colLinkPopularity, LinkPopularityFile(), &error))
+        // Said once the closing is over, not inside it.
+        QTimer::singleShot(0, qApp, [error] { ShowSaveFailure(LinkPopularityFile(), error); });
     // A running check ends here: its pool lets go of the records and sends nothing more.
     m_check->disconnect(this);
     delete m_check;

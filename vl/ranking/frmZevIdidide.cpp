@@ -12,6 +12,7 @@
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/ranking/RankingReport.h"
 #include "vl/ranking/RankingReportMail.h"
@@ -20,6 +21,7 @@
 #include "vl/ranking/modRanking.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -317,8 +319,11 @@ void frmZevIdidide::LoadRankingResult() {
 }
 
 void frmZevIdidide::SaveRankingResult() {
-    if (m_Profile)
-        vl::SaveRankingResult(*m_Profile, m_sKeyword, m_colRankingEngines);
+    QString file;
+    QString error;
+    if (m_Profile && !vl::SaveRankingResult(*m_Profile, m_sKeyword, m_colRankingEngines, &file, &error))
+        // Said after the event that asked for the save (a check's end, a closing window), not inside it.
+        QTimer::singleShot(0, qApp, [file, error] { ShowSaveFailure(file, error); });
 }
 
 void frmZevIdidide::ShowRankingResult() {

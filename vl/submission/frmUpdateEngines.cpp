@@ -15,6 +15,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modStartUp.h"
+#include "vl/foundation/modTextFile.h"
 
 #include <QApplication>
 #include <QDate>
@@ -233,7 +234,10 @@ void frmUpdateEngines::GetFile() {
         }
         if (m_bAutoUpdate) {
             g_oPreference().setLastUpdate(platform::formatShortDate(QDate::currentDate()));
-            g_oPreference().SaveSettings();
+            QString error;
+            if (!g_oPreference().SaveSettings(&error))
+                // Said once the network control's event is over, not from inside it; the window goes anyway.
+                QTimer::singleShot(0, qApp, [error] { ShowSaveFailure(clsPreference::StoreFile(), error); });
             m_tmrAutoUnload->start();
         } else {
             // The running program keeps the engine data it read as it started.

@@ -3,6 +3,7 @@
 #include "platform/Registry.h"
 #include "scheduler/core/Schedule.h"
 #include "scheduler/core/tests/SchedulerTestSupport.h"
+#include "tests/support/FullDisk.h"
 #include "vl/projects/EventRunLock.h"
 
 #include <QDir>
@@ -177,6 +178,30 @@ TEST_F(DueCheckTest, WhenTheMainProgramCannotStartTheEventsStayDue) {
     EXPECT_TRUE(errors.startsWith("ProcessEvent_Error: ")) << errors.data();
     EXPECT_TRUE(errors.endsWith(" - 'Ev1;Ev2/show=1' at: 14/12/2026 12:00:05 PM\r\n")) << errors.data();
     EXPECT_TRUE(fileOf("Event.dat").contains("[Ev2]\r\nLastLookup=09/Dec/2026\r\n"));
+}
+
+// The checks go on every few hours: a save that keeps failing is told once, and again only after a save
+// has succeeded in between; every failure is logged.
+TEST_F(DueCheckTest, ADueCheckSaveThatKeepsFailingIsToldOnceUntilASaveSucceeds) {
+    addEvent("Ev1", "Monthly", QDate(2026, 12, 20), kNeverRun);
+    QSignalSpy failed(&m_core, &SchedulerCore::saveFailed);
+    const auto checks = [this](int count) {
+        const orvel::test::FullDisk full;
+        for (int i = 0; i < count; ++i)
+            m_core.DueDateCheck();
+    };
+    checks(3);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), EventFilePath());
+    EXPECT_TRUE(failed[0][1].toString().contains("No space left on device")) << failed[0][1].toString().toStdString();
+    EXPECT_EQ(fileOf("error.log").count("frmScheduler_SaveEvents error: "), 3);
+    EXPECT_FALSE(QFileInfo::exists(EventFilePath()));
+
+    m_core.DueDateCheck();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(fileOf("Event.dat").contains("[Ev1]"));
+    checks(2);
+    EXPECT_EQ(failed.count(), 2);
 }
 
 TEST_F(DueCheckTest, RunNowShowsTheWindowAndMarksTheEventInMemory) {

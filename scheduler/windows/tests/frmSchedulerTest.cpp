@@ -14,6 +14,7 @@
 #include "scheduler/windows/frmEvent.h"
 #include "scheduler/windows/frmOption.h"
 #include "scheduler/windows/frmTrayIcon.h"
+#include "tests/support/FullDisk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,6 +150,25 @@ TEST_F(SchedulerWindowTest, ANewWeeklyEventIsSavedWholeAndListedAgainAfterAResta
     EXPECT_TRUE(edit->optDate[2]->isChecked());
     EXPECT_TRUE(edit->tvwProject->nodes().item("URL/Dairy/http://c.example/")->checked());
     EXPECT_FALSE(edit->tvwProject->nodes().item("URL/Bakery/http://b.example/")->checked());
+}
+
+// A due check's save that fails is said in a box naming the file and the reason, after the tick, and only
+// once while the failure lasts.
+TEST_F(SchedulerWindowTest, ADueCheckSaveThatFailsIsSaidOnceInABox) {
+    frmScheduler& window = openScheduler();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        const orvel::test::FullDisk full;
+        window.core().DueDateCheck();
+        window.core().DueDateCheck();
+        EXPECT_TRUE(DialogSeam::shown().isEmpty()) << "not from inside the check";
+        QApplication::processEvents();
+        window.core().DueDateCheck();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + EventFilePath() + ": No space left on device");
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
 }
 
 TEST_F(SchedulerWindowTest, TheTreeHoldsProjectsSitesAndURLsAndTicksFollowTheRules) {

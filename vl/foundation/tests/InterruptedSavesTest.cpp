@@ -169,6 +169,8 @@ TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept
         writeFile("root/vl/Projects/P1/site1/Profile.dat.Ab3dEf", "d"),
         writeFile("root/vl/Projects/P1/site1/harbour.example.web.ZZZZZZ", "w"),
         writeFile("root/windows/vl2eng5.dat.aBcDeF", "v"),
+        writeFile("root/registry/HKEY_CURRENT_USER.txt.k2LmN9", "r"),
+        writeFile("root/registry/HKEY_CLASSES_ROOT.txt.Q0w9E8", "r"),
     };
     const QStringList kept{
         writeFile("root/vl/project.ovj", "list"),
@@ -180,6 +182,11 @@ TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept
         writeFile("root/vl/Profile.dat.qPlkPP", "user"), // ours only inside a profile folder
         writeFile("root/vl/Projects/P1/Event.dat.qPlkPP", "user"),
         writeFile("root/vl/myproject.ovj.qPlkPP", "user"),
+        writeFile("root/registry/HKEY_CURRENT_USER.txt", "store"),
+        writeFile("root/registry/HKEY_CURRENT_USER.txt.lock", ""),
+        writeFile("root/registry/HKEY_CURRENT_USER.txt.old", "user"),
+        writeFile("root/registry/HKEY_CURRENT_USERS.txt.k2LmN9", "user"),
+        writeFile("root/registry/notes.txt.k2LmN9", "user"),
     };
     QDir().mkpath(program() + "Event.dat.FoLdEr");
     ASSERT_TRUE(QFile::link(program() + "project.ovj", program() + "project.ovj.LiNkLk"));
@@ -192,7 +199,7 @@ TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept
     // Written a moment ago: possibly the scheduler's save in flight.
     const QString young = writeFile("root/vl/Event.dat.YoUnGg", "now");
 
-    QStringList removed = RemoveSaveLeftovers(program(), windows);
+    QStringList removed = RemoveSaveLeftovers(program(), windows, root() + "/registry");
     removed.sort();
     QStringList expected = leftovers;
     expected.sort();

@@ -172,11 +172,14 @@ TEST_F(modStartUpTest, AStartSetsRightARenameStoppedBetweenItsStepsAndSaysIt) {
     writeFile("root/vl/project.ovj", "[P1]\r\nsite1\r\n\r\n");
     writeFile("root/vl/Projects/P2/site1/Profile.dat", "[URL]\r\n1=http://harbour.example/\r\nNumURL=1\r\n");
     writeFile("root/vl/project.ovj-rename", "rename\r\nP1\r\nP2\r\n");
-    const QString leftover = writeFile("root/vl/project.ovj.fFpXqE", "[P2]\r\n");
-    QFile copy(leftover);
-    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(copy.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
-    copy.close();
+    const QStringList leftovers{writeFile("root/vl/project.ovj.fFpXqE", "[P2]\r\n"),
+                                writeFile("root/registry/HKEY_CURRENT_USER.txt.w4Rt7Y", "r")};
+    for (const QString& leftover : leftovers) {
+        QFile copy(leftover);
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            copy.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     DialogSeam::queueButton(platform::vbOK);
 
     ASSERT_EQ(Main(services, {}), StartUpResult::Running);
@@ -190,7 +193,8 @@ TEST_F(modStartUpTest, AStartSetsRightARenameStoppedBetweenItsStepsAndSaysIt) {
     EXPECT_TRUE(readFile(ProgramFolder() + "Projects/P1/site1/Profile.dat").contains("NumURL=1"));
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/P2"));
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "project.ovj-rename"));
-    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(leftover)) << qPrintable(leftover);
 }
 
 TEST_F(modStartUpTest, ErrorLogOverTheLimitIsDeletedFirst) {

@@ -81,6 +81,88 @@ TEST_F(EditTest, ARemovalOnAFullDiskKeepsTheRowsAndSaysWhy) {
     }
 }
 
+// An add whose list cannot be saved goes again before that is said, so that the tree names nothing the list
+// does not; the cell and the current profile are where they were.
+TEST_F(EditTest, AnAddOnAFullDiskTakesItsRowBackAndSaysWhy) {
+    struct Case {
+        const char* what;
+        int row, col, menuItem;
+    };
+    for (const Case& c :
+         {Case{"project", 1, 1, 1}, Case{"profile", 2, 1, 5}, Case{"profile of a project row", 3, 0, 5}}) {
+        SCOPED_TRACE(c.what);
+        writeProjectFile(kList);
+        open();
+        window()->grdTree->select(c.row, c.col);
+        const QStringList before = rows();
+        const QString current = window()->CurrentProfile()->WebSite;
+        DialogSeam::queueButton(vbOK);
+        {
+            const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/project.ovj"); });
+            NameDialogAnswers answers({"Delta"});
+            window()->menus().mnuFileItem[c.menuItem]->trigger();
+        }
+        EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + g_sProjectFile + ": No space left on device");
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(projectFile(), kList);
+        EXPECT_EQ(window()->grdTree->row(), c.row);
+        EXPECT_EQ(window()->grdTree->col(), c.col);
+        EXPECT_EQ(window()->CurrentProfile()->WebSite, current);
+        EXPECT_NE(window()->CurrentProfile()->WebSite, "Delta");
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Delta"));
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha/Delta"));
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Beta/Delta"));
+        m_window.reset();
+    }
+}
+
+// A profile import whose list cannot be saved takes back its row and the folders it made with what it wrote
+// into them; a folder that was there before, or that holds a file of someone else's, stays.
+TEST_F(EditTest, AProfileImportOnAFullDiskTakesBackItsRowAndFolders) {
+    const QString profileFile = writeFile("in/Delta.ovs", "[Web Site Info]\r\nTitle=Imported\r\n");
+    const QString formFile = writeFile("in/Delta.txt", "Title: Imported\r\n");
+    struct Case {
+        const char* what;
+        int menuItem;
+        const QString& file;
+        int row;       // where the cell is: under Alpha (whose folder stands) or on Gamma (which has none)
+        bool existing; // Gamma's folder stands, holding a file of its own
+    };
+    for (const Case& c : {Case{"profile file", 2, profileFile, 1, false}, Case{"web form", 4, formFile, 1, false},
+                          Case{"profile file, new project folder", 2, profileFile, 5, false},
+                          Case{"web form, new project folder", 4, formFile, 5, false},
+                          Case{"folder with a file of its own", 2, profileFile, 5, true}}) {
+        SCOPED_TRACE(c.what);
+        QDir(ProgramFolder() + "Projects").removeRecursively();
+        writeProjectFile(kList);
+        writeFile("root/vl/Projects/Alpha/Home/Profile.dat", "[Web Site Info]\r\nTitle=Home\r\n");
+        if (c.existing)
+            writeFile("root/vl/Projects/Gamma/Delta/notes.txt", "mine");
+        open();
+        window()->grdTree->select(c.row, c.row == 5 ? 0 : 1);
+        const QStringList before = rows();
+        DialogSeam::queue(DialogAnswer::openFile(c.file));
+        DialogSeam::queueButton(vbOK);
+        {
+            const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/project.ovj"); });
+            window()->menus().mnuFileImportItem[c.menuItem]->trigger();
+        }
+        EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + g_sProjectFile + ": No space left on device");
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(projectFile(), kList);
+        EXPECT_EQ(window()->grdTree->row(), c.row);
+        EXPECT_NE(window()->CurrentProfile()->WebSite, "Delta");
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha/Delta"));
+        EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha/Home/Profile.dat"));
+        if (c.existing) {
+            EXPECT_EQ(readFile(ProgramFolder() + "Projects/Gamma/Delta/notes.txt"), "mine");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Gamma"));
+        }
+        m_window.reset();
+    }
+}
+
 TEST_F(EditTest, AnsweringNoChangesNothing) {
     writeProjectFile(kList);
     open();
@@ -155,6 +237,31 @@ TEST_F(EditTest, ProjectImportAddsNewProjectsAndSkipsExistingAndBadNames) {
     imported.GetSettings();
     EXPECT_EQ(imported.Title, "Old shop");
     EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home"); // the current profile stays
+}
+
+// A project import whose list cannot be saved takes back every project it added, with the folders it made;
+// a project that was there stays whole.
+TEST_F(EditTest, AProjectImportOnAFullDiskTakesBackWhatItAdded) {
+    writeProjectFile("[Alpha]\r\nHome\r\n");
+    writeFile("root/vl/Projects/Alpha/Home/Profile.dat", "[Web Site Info]\r\nTitle=Home\r\n");
+    const QString old = writeFile("old/shop.ovs", "[Web Site Info]\r\nTitle=Old shop\r\n");
+    const QString list = writeFile(
+        "old/list.ovj", ("[New]\r\n1=My Site|" + old + "\r\n2=Other Site|" + old + "\r\n[Next]\r\n").toLatin1());
+    open();
+    const QStringList before = rows();
+    DialogSeam::queue(DialogAnswer::openFile(list));
+    DialogSeam::queueButton(vbOK);
+    {
+        const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/project.ovj"); });
+        window()->menus().mnuFileImportItem[1]->trigger();
+    }
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + g_sProjectFile + ": No space left on device");
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\n");
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/New"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Next"));
+    EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha/Home/Profile.dat"));
+    EXPECT_EQ(window()->CurrentProfile()->WebSite, "Home");
 }
 
 // File › Exit chosen while a previous version's projects are being imported (it waits in the queue as

@@ -8,6 +8,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/web/Browsers.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
@@ -234,6 +235,27 @@ TEST_F(frmLinkPopularityTest, ChecksTheTickedDomainsAndKeepsTheResults) {
 
 // Stop mid-check: the request under way is dropped, nothing more is sent, the check ends and what was
 // gathered stays. A preference of 0 connections still checks, one request at a time.
+// What the window keeps cannot be stored at its close: that is said once the closing is over, naming the
+// file and the reason, and the stored file stays as it was.
+TEST_F(frmLinkPopularityTest, AStateThatCannotBeStoredAtCloseIsSaid) {
+    writeEngines();
+    writeDomains({"idle.example"});
+    writeFile("root/vl/LinkPopularity.dat", "Domain=idle.example\r\nselected=0\r\nOnline=0\r\n");
+    open();
+    row(1)->setChecked(true);
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/LinkPopularity.dat"); });
+        m_window->close();
+        EXPECT_TRUE(DialogSeam::shown().isEmpty()) << "not from inside the closing";
+        ASSERT_TRUE(platform::waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 60000));
+    }
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + dataFile() + ": No space left on device");
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_EQ(readFile(dataFile()), "Domain=idle.example\r\nselected=0\r\nOnline=0\r\n");
+}
+
 TEST_F(frmLinkPopularityTest, StopMidCheckSendsNothingMore) {
     startEngineServer();
     LocalServer first, second;

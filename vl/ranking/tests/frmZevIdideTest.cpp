@@ -6,6 +6,7 @@
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ListView.h"
 #include "platform/web/Browsers.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
@@ -262,6 +263,23 @@ TEST_F(frmZevIdideTest, CompletedCheckStoresResultsSelectionAndReport) {
     const QByteArray profileText = fileBytes(m_profile->ProfileFile());
     EXPECT_TRUE(profileText.contains("[Web Ranking]\r\nFake One=-1\r\nFake Two=-1\r\nIdle Engine=1\r\nSpare=0\r\n"))
         << profileText.constData();
+}
+
+// A check's results that cannot be stored are said once the check's end is over, naming the file and the
+// reason; nothing half written stays.
+TEST_F(frmZevIdideTest, ResultsThatCannotBeStoredAreSaid) {
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        const orvel::test::FullDisk full([](const QString& path) { return path.endsWith(".wrk"); });
+        ASSERT_TRUE(runCheck(w));
+        ASSERT_TRUE(platform::waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 60000));
+    }
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + folder() + "blue widgets.wrk: No space left on device");
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("blue widgets.wrk")));
 }
 
 // The report mail: sent with AUTH LOGIN to the profile's recipients and copies, under its subject, as an HTML body made

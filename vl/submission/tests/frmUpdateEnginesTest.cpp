@@ -4,7 +4,9 @@
 #include "platform/EventLoop.h"
 #include "platform/HttpControl.h"
 #include "platform/ui/ControlInfo.h"
+#include "platform/ui/DialogSeam.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
@@ -368,6 +370,30 @@ TEST_F(frmUpdateEnginesTest, UnattendedUpdateRecordsTheDateAndUnloadsItself) {
         EXPECT_EQ(g_oPreference().LastUpdate(), expected);
         EXPECT_EQ(stored.LastUpdate(), expected);
     }
+}
+
+// Unattended on a full disk: the engine files are in, but the date cannot be stored; that is said once the
+// dialog's network event is over, naming the store and the reason, and the stored date stays.
+TEST_F(frmUpdateEnginesTest, UnattendedUpdateSaysADateThatCannotBeSaved) {
+    serveFiles(-1);
+    g_oPreference().setLastUpdate(QStringLiteral("01/01/2020"));
+    ASSERT_TRUE(g_oPreference().SaveSettings());
+    platform::ui::DialogSeam::queueButton(platform::vbOK);
+    {
+        const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/HKEY_CURRENT_USER.txt"); });
+        QPointer<frmUpdateEngines> dialog = new frmUpdateEngines;
+        ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "AutoUpdate"));
+        ASSERT_TRUE(wait([&] { return dialog.isNull() && platform::ui::DialogSeam::pendingAnswers() == 0; }))
+            << errorLog().toStdString();
+    }
+    ASSERT_EQ(platform::ui::DialogSeam::shown().size(), 1);
+    const platform::ui::ShownDialog box = platform::ui::DialogSeam::lastShown();
+    EXPECT_EQ(box.text, "Cannot save " + clsPreference::StoreFile() + ": No space left on device");
+    EXPECT_EQ(box.icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_TRUE(QFileInfo::exists(frmUpdateEngines::EngineFilePath(5)));
+    clsPreference stored;
+    stored.GetSettings();
+    EXPECT_EQ(stored.LastUpdate(), "01/01/2020");
 }
 
 // A file that cannot be written whole (a full disk, here a file-size limit) fails the update, and no
