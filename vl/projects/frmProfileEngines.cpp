@@ -517,8 +517,10 @@ bool ProfileEnginePage::EngineMenuItemClick(int index) {
             if (msgBox(message(QStringLiteral("Msg108"),
                                QStringLiteral("This will export all the search engines to a HTML file. Do you want to "
                                               "continue?")),
-                       vbYesNo + vbInformation, m_editor.m_sTitle, 0, &m_editor) == vbYes)
-                ExportEngineList();
+                       vbYesNo + vbInformation, m_editor.m_sTitle, 0, &m_editor) == vbYes) {
+                if (QString error; !ExportEngineList(&error))
+                    msgBox(error, vbExclamation, m_editor.m_sTitle, 0, &m_editor);
+            }
             return false;
         default:
             return false;

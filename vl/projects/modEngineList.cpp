@@ -76,15 +76,21 @@ QString BuildEngineListPage(const std::optional<EngineCollection>& engines) {
     return page;
 }
 
-void ExportEngineList() {
+bool ExportEngineList(QString* error) {
     const platform::BusyPointer busy;
     const QString path = EngineListPath();
     // Each step goes on when the one before failed: an old page is still worth opening.
+    QString reason;
+    bool written = false;
     try {
-        platform::writeTextFile(path, BuildEngineListPage(colEngines()));
-    } catch (const std::exception&) {
+        written = platform::writeTextFile(path, BuildEngineListPage(colEngines()), &reason);
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
     }
     ShellOpen(path, 10);
+    if (!written && error)
+        *error = QStringLiteral("Cannot save %1: %2").arg(path, reason);
+    return written;
 }
 
 } // namespace vl

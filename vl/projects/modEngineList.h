@@ -23,7 +23,7 @@ QString BuildEngineListPage(const std::optional<EngineCollection>& engines);
 
 // Writes the page of colEngines() to EngineListPath(), replacing the old page, and opens it with the
 // desktop's handler, showing the hourglass meanwhile. A page that cannot be written leaves the old one
-// to be opened; nothing is shown or logged.
-void ExportEngineList();
+// to be opened; false then, with `error` naming the file and the reason, for the window to say.
+bool ExportEngineList(QString* error = nullptr);
 
 } // namespace vl

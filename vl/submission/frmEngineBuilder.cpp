@@ -679,6 +679,8 @@ void frmEngineBuilder::ExportEngineList() {
     const QString path = m_engines.exportEngineList(&error);
     if (path.isEmpty()) {
         WriteErrorLog(QStringLiteral("exportEngineList_Error: ") + error);
+        msgBox(QStringLiteral("The engine list could not be exported: ") + error, vbExclamation,
+               QStringLiteral("Engine List"), 0, this);
         return;
     }
     ShellOpen(path, 10);

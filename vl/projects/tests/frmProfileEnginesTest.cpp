@@ -618,9 +618,20 @@ TEST_F(frmProfileEnginesTest, EngineListExportAsksFirst) {
     DialogSeam::queueButton(platform::vbYes);
     editor->EngineMenuItemClick(10);
     platform::waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 5000);
-    qputenv("PATH", path);
     EXPECT_TRUE(readFile(EngineListPath()).contains("<li>Alpha</li>"));
     EXPECT_EQ(readFile(tempPath("opened.txt")), EngineListPath().toUtf8() + "\n");
+
+    // A page that cannot be written (a full disk) is said, naming the file and why; the page there stays.
+    const QByteArray page = readFile(EngineListPath());
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        const orvel::test::FullDisk full;
+        editor->EngineMenuItemClick(10);
+    }
+    qputenv("PATH", path);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + EngineListPath() + ": No space left on device");
+    EXPECT_EQ(readFile(EngineListPath()), page);
 }
 
 TEST_F(frmProfileEnginesTest, WithoutEnginesTheListsAreEmptyAndCountedZero) {

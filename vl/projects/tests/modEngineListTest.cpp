@@ -104,7 +104,7 @@ TEST_F(modEngineListTest, ExportWritesThePageReplacingTheOldOneAndOpensIt) {
     QFile::copy(tempPath("old.htm"), path);
 
     colEngines() = fixtureEngines(true);
-    ExportEngineList();
+    EXPECT_TRUE(ExportEngineList());
 
     EXPECT_EQ(readFile(path), fixture("untyped.htm"));
     EXPECT_EQ(openedTargets(), path.toUtf8() + "\n");
@@ -112,13 +112,17 @@ TEST_F(modEngineListTest, ExportWritesThePageReplacingTheOldOneAndOpensIt) {
     EXPECT_FALSE(QFileInfo::exists(ErrorLogPath()));
 }
 
-TEST_F(modEngineListTest, UnwritablePageStillOpensAndLogsNothing) {
+// A page that cannot be written is said, naming the file and why, and what is there is still opened.
+TEST_F(modEngineListTest, UnwritablePageStillOpensAndIsSaid) {
     const QString path = EngineListPath();
     QDir().mkpath(path); // a folder in the page's place cannot be replaced by a file
     colEngines() = fixtureEngines(false);
 
-    ExportEngineList();
+    QString error;
+    EXPECT_FALSE(ExportEngineList(&error));
 
+    EXPECT_TRUE(error.startsWith("Cannot save " + path + ": ")) << error.toStdString();
+    EXPECT_GT(error.size(), QString("Cannot save " + path + ": ").size());
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(openedTargets(), path.toUtf8() + "\n");
     EXPECT_EQ(platform::mousePointer(), platform::vbDefault);

@@ -583,6 +583,17 @@ TEST_F(frmEngineBuilderTest, ListExportAndImport) {
     EXPECT_TRUE(waitUntil([&] { return QFileInfo(tempPath("opened.txt")).size() > 0; }, 30000));
     qputenv("PATH", path);
 
+    // A list that cannot be written (a folder in its place) is said, not only logged.
+    QFile::remove(ProgramFolder() + "nenglist.txt");
+    QDir().mkpath(ProgramFolder() + "nenglist.txt");
+    DialogSeam::queueButton(vbOK);
+    toolbar("List");
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("The engine list could not be exported: Cannot write " +
+                                                        ProgramFolder() + "nenglist.txt: "))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_EQ(DialogSeam::lastShown().title, "Engine List");
+    QDir(ProgramFolder() + "nenglist.txt").removeRecursively();
+
     DialogSeam::queueButton(vbOK);
     toolbar("Export");
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("exportEngineData_Error: "));
