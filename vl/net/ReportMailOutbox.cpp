@@ -1,7 +1,6 @@
 #include "vl/net/ReportMailOutbox.h"
 
 #include "platform/MessageBox.h"
-#include "platform/TerminationSignal.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -323,18 +322,6 @@ int ReportMailOutbox::Stop(const QString& cause) {
 int ReportMailOutbox::StopForEnd(const QString& cause) {
     ReportMailOutbox* outbox = existing();
     return outbox ? outbox->Stop(cause) : 0;
-}
-
-void ReportMailOutbox::EndWithTheProgram() {
-    QCoreApplication* app = QCoreApplication::instance();
-    auto* termination = new platform::TerminationSignal(app);
-    // Nothing of this runs in the signal's handler: the bridge hands it to the event loop.
-    connect(termination, &platform::TerminationSignal::received, app, [] {
-        const int stopped = StopForEnd(QStringLiteral("the program was ended by SIGTERM"));
-        WriteErrorLog(QStringLiteral("The program was ended by SIGTERM: %1 report mail(s) stopped.").arg(stopped));
-        QCoreApplication::quit();
-    });
-    connect(app, &QCoreApplication::aboutToQuit, app, [] { StopForEnd(QStringLiteral("the program exited")); });
 }
 
 int ReportMailOutbox::StopFor(const QObject* receiver, const QString& cause) {

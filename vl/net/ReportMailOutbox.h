@@ -77,12 +77,8 @@ public:
     // waiting ones leave the queue, all kept on disk for the next start. Each is logged, "not sent" or "may
     // have been delivered", and answered as not sent. Returns how many were stopped.
     int Stop(const QString& cause);
-    // Stop(cause) on the queue when there is one; the program's ways out without a question call it.
+    // Stop(cause) on the queue when there is one; the program's ends call it (vl/net/ProgramEnd.h).
     static int StopForEnd(const QString& cause);
-    // The program's ways out without a question stop the queue's mail, logged and kept for the next start:
-    // SIGTERM (as at a logout; error.log says the program was ended by it, and the program quits) and the
-    // application's quit. Called once, when the program starts; the program adds its session's end.
-    static void EndWithTheProgram();
     // Stops `receiver`'s mails alone, as Stop does (their run ends without its window).
     int StopFor(const QObject* receiver, const QString& cause);
 

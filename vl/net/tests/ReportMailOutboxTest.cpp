@@ -1,5 +1,7 @@
 #include "vl/net/ReportMailOutbox.h"
 
+#include "vl/net/ProgramEnd.h"
+
 #include "platform/DataProtection.h"
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
@@ -94,12 +96,12 @@ private:
 // loop until something ends the program.
 ORVEL_TEST_CHILD(reportMailUntilEnded) {
     useServer(args.value(0));
-    ReportMailOutbox::EndWithTheProgram();
+    ProgramEnd::Install();
     ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), nullptr, {});
     ReportMailOutbox::instance().Send(report(QStringLiteral("Tuesday"), QStringLiteral("second report")), nullptr, {});
     std::printf("queued\n");
     std::fflush(stdout);
-    const int code = QCoreApplication::exec();
+    const int code = ProgramEnd::Exec();
     CloseLogs();
     return code;
 }
