@@ -91,6 +91,9 @@ int Exec() {
     static bool registered = false;
     if (!registered)
         registered = std::atexit(onExit) == 0;
+    // Ended before its loop ran (SIGTERM during the start): the loop's start would forget that.
+    if (state().ending)
+        return 0;
     state().inEventLoop = true;
     const int code = QCoreApplication::exec();
     state().inEventLoop = false;

@@ -221,8 +221,7 @@ void ReportMailOutbox::senderEnded() {
             answer(entry, true, QString());
         } else if (!entry.notKept.isEmpty()) {
             // Nothing keeps it for another try.
-            const QString lost =
-                QStringLiteral("; it is not kept: ") + entry.notKept + QStringLiteral(", so it is lost.");
+            const QString lost = keptText(entry);
             WriteErrorLog(QStringLiteral("Report mail not sent: ") + describe(entry.mail) + QStringLiteral(": ") +
                           m_sender->ErrorMsg() + lost);
             answer(entry, false, m_sender->ErrorMsg() + lost);
