@@ -8,6 +8,7 @@
 #include "tests/support/FtpLeftovers.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/LoopbackFtp.h"
+#include "tests/support/ReportMailPreferences.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/net/ProgramEnd.h"
@@ -28,19 +29,6 @@ using namespace platform;
 namespace {
 
 constexpr const char* kProjectsAtTheEnd = "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nMain\r\n";
-
-// The report preferences: the loopback SMTP server on `port`, logging in.
-void useReportServer(const QString& port) {
-    SetPreferenceInstance(std::make_shared<clsPreference>());
-    clsPreference& preference = g_oPreference();
-    preference.setReporterName(QStringLiteral("Report Robot"));
-    preference.setEmail(QStringLiteral("robot@bakers.example"));
-    preference.setSMTPServer(QStringLiteral("127.0.0.1"));
-    preference.setSMTPPort(port);
-    preference.setSMTPAuthentication(1);
-    preference.setSMTPUsername(QStringLiteral("robot"));
-    preference.setSMTPPassword(QStringLiteral("pw"));
-}
 
 void tellParent(const char* line) {
     std::printf("%s\n", line);
@@ -90,7 +78,7 @@ bool startBigUpload(frmMain& window, const QString& folder, const QString& file,
 ORVEL_TEST_CHILD(mainWindowUntilEnded) {
     const QString mode = args.value(0);
     setUpMainWindowStandIns();
-    useReportServer(args.value(3));
+    orvel::test::useLoopbackReportServer(args.value(3));
     ProgramEnd::Install();
     auto* window = new frmMain;
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -10,6 +10,7 @@
 #include "tests/support/FullDisk.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ReportMailPreferences.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
@@ -32,19 +33,6 @@
 using namespace vl;
 
 namespace {
-
-// The preferences a report is made with: the loopback server on `port`, logging in.
-void useServer(const QString& port) {
-    SetPreferenceInstance(std::make_shared<clsPreference>());
-    clsPreference& preference = g_oPreference();
-    preference.setReporterName(QStringLiteral("Report Robot"));
-    preference.setEmail(QStringLiteral("robot@bakers.example"));
-    preference.setSMTPServer(QStringLiteral("127.0.0.1"));
-    preference.setSMTPPort(port);
-    preference.setSMTPAuthentication(1);
-    preference.setSMTPUsername(QStringLiteral("robot"));
-    preference.setSMTPPassword(QStringLiteral("pw"));
-}
 
 ReportMailMessage report(const QString& subject, const QString& body) {
     return ReportMailMessage::FromPreferences(QStringLiteral("owner@bakers.example"), subject, body, QString());
@@ -95,7 +83,7 @@ private:
 // vl as the program runs it: its ways out wired, two reports queued to the server on args[0], then the event
 // loop until something ends the program.
 ORVEL_TEST_CHILD(reportMailUntilEnded) {
-    useServer(args.value(0));
+    orvel::test::useLoopbackReportServer(args.value(0));
     ProgramEnd::Install();
     ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), nullptr, {});
     ReportMailOutbox::instance().Send(report(QStringLiteral("Tuesday"), QStringLiteral("second report")), nullptr, {});
@@ -121,7 +109,7 @@ protected:
                           m_record, QStringLiteral("robot"), QStringLiteral("pw"), QStringLiteral("--hold"), m_hold},
                          0, 60000))
             << m_smtp.errorString().toStdString();
-        useServer(QString::number(m_smtp.port()));
+        orvel::test::useLoopbackReportServer(QString::number(m_smtp.port()));
     }
     void TearDown() override {
         // Nobody answers a box here again.
@@ -233,7 +221,7 @@ TEST_F(ReportMailOutboxTest, ReportsStoppedBySigtermAreKeptAndSentAtTheNextStart
 // nothing of it.
 TEST_F(ReportMailOutboxTest, AReportTheServerTookIsDoneThoughQuitIsUnanswered) {
     SilentAfterMessagePeer peer;
-    useServer(QString::number(peer.port()));
+    orvel::test::useLoopbackReportServer(QString::number(peer.port()));
     g_oPreference().setSMTPAuthentication(0);
     int sentAnswers = 0;
     int otherAnswers = 0;
