@@ -11,6 +11,16 @@ MessageBoxDisplay& display() {
     return d;
 }
 
+struct Ending {
+    bool on = false;
+    EndingBoxLog log;
+};
+
+Ending& ending() {
+    static Ending e;
+    return e;
+}
+
 } // namespace
 
 int messageBox(const QString& prompt, int style, const QString& title, int helpContext) {
@@ -19,6 +29,20 @@ int messageBox(const QString& prompt, int style, const QString& title, int helpC
 
 void setMessageBoxDisplay(MessageBoxDisplay d) {
     display() = std::move(d);
+}
+
+void endWithoutBoxes(EndingBoxLog log, bool on) {
+    ending().on = on;
+    ending().log = std::move(log);
+}
+
+bool endingWithoutBoxes() {
+    return ending().on;
+}
+
+void logBoxAtTheEnd(const QString& title, const QString& prompt) {
+    if (ending().log)
+        ending().log(title, prompt);
 }
 
 } // namespace platform

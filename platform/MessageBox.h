@@ -27,6 +27,9 @@ enum MsgBoxStyle : int {
     vbDefaultButton3 = 512,
     vbDefaultButton4 = 768,
     vbMsgBoxHelpButton = 16384,
+    // Ours, beside the classic values, for a box whose No (or OK) loses something: its close box and Esc
+    // choose none of its buttons but leave things as they are, and the box gives vbCancel for them.
+    vbCloseKeeps = 0x01000000,
 };
 
 // Message box results.
@@ -45,6 +48,16 @@ int messageBox(const QString& prompt, int style = vbOKOnly, const QString& title
 
 using MessageBoxDisplay = std::function<int(const QString& prompt, int style, const QString& title, int helpContext)>;
 void setMessageBoxDisplay(MessageBoxDisplay display);
+
+// The program ends without a question (SIGTERM, the session's end): from now on no box is shown or waited
+// for. Each box is answered as its close box answers it, and `log` (when given) gets its title and text, so
+// that what it would have said is not lost. A box open at this moment gives that answer too once it ends.
+// Tests switch it off again with `on` false.
+using EndingBoxLog = std::function<void(const QString& title, const QString& prompt)>;
+void endWithoutBoxes(EndingBoxLog log, bool on = true);
+bool endingWithoutBoxes();
+// What the program's end does with a box it did not show.
+void logBoxAtTheEnd(const QString& title, const QString& prompt);
 
 } // namespace platform
 

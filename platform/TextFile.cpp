@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +76,11 @@ bool syncFolderOf(const QString& path) {
     return true;
 }
 
-bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) {
+namespace {
+
+// writeFileAtomic; with `claim`, the new file is the user's alone and locked before its name appears, the lock
+// handed to *claim.
+bool writeAtomic(const QString& path, QByteArrayView bytes, QString* error, int* claim) {
     QSaveFile file(path);
     // Unbuffered: a failing write must show here. A buffered write that fails later, while commit()
     // flushes, is not noticed by QSaveFile, which then renames a truncated file over the old one.
@@ -84,11 +89,29 @@ bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) 
             *error = file.errorString();
         return false;
     }
+    int lock = -1;
+    if (claim) {
+        // The descriptor outlives the save file's own, which its commit closes: the lock stays on the file.
+        lock = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+        if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0 || lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            if (lock >= 0)
+                ::close(lock);
+            file.cancelWriting();
+            return false;
+        }
+    }
+    const auto failed = [&] {
+        if (lock >= 0)
+            ::close(lock);
+        return false;
+    };
     if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
-        return false;
+        return failed();
     }
     // On the disk before the rename names it (the commit syncs too, out of our sight), and the rename itself
     // after it.
@@ -96,19 +119,32 @@ bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) 
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         file.cancelWriting();
-        return false;
+        return failed();
     }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
-        return false;
+        return failed();
     }
     if (!syncFolderOf(path)) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+        return failed();
     }
+    if (claim)
+        *claim = lock;
     return true;
+}
+
+} // namespace
+
+bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) {
+    return writeAtomic(path, bytes, error, nullptr);
+}
+
+int writeFileAtomicClaimed(const QString& path, QByteArrayView bytes, QString* error) {
+    int claim = -1;
+    return writeAtomic(path, bytes, error, &claim) ? claim : -1;
 }
 
 bool isSaveCopyName(QStringView name, QStringView fileName) {

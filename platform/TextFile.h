@@ -30,6 +30,10 @@ void setSyncFault(std::function<int(SyncKind, const QString&)> fault);
 // the rename durable. The folder must exist.
 // On failure the old file is untouched, `error` (when given) says why, and false is returned.
 bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+// As writeFileAtomic, for a file that one process claims (platform/FileClaim.h): the new file is readable and
+// writable by the user alone, and locked (flock, exclusive) before the rename names it, so that no other
+// process can claim it in between. Gives the descriptor that holds the lock, or -1 on failure.
+int writeFileAtomicClaimed(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 
 // True for the name writeFileAtomic gives the new copy of the file `fileName` while it writes it: the file's
 // name, ".", and six letters or digits.

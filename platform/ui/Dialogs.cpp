@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::ui {
 
@@ -254,6 +256,32 @@ private:
     bool m_failed = false;
 };
 
+// A box whose close box and Esc choose none of its buttons: QMessageBox would make its No (or its only button)
+// the escape button, so both are taken here before it sees them, and the box ends with no button clicked.
+class CloseWithoutChoice : public QObject {
+public:
+    explicit CloseWithoutChoice(QMessageBox& box) : m_box(box) { box.installEventFilter(this); }
+    bool closed() const { return m_closed; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &m_box)
+            return false;
+        const bool escape =
+            event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+        // A button's own end of the box is its answer.
+        if ((!escape && event->type() != QEvent::Close) || m_box.clickedButton())
+            return false;
+        m_closed = true;
+        m_box.done(0);
+        return true;
+    }
+
+private:
+    QMessageBox& m_box;
+    bool m_closed = false;
+};
+
 int showMessageBox(const QString& prompt, const QString& title, const MsgBoxLayout& layout, int helpContext,
                    QWidget* parent, ShownDialog& shown, bool drive) {
     QMessageBox box(parentOrActive(parent));
@@ -266,8 +294,11 @@ int showMessageBox(const QString& prompt, const QString& title, const MsgBoxLayo
     for (int id : layout.buttons)
         buttons.insert(id, box.addButton(standardButton(id)));
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.value(layout.defaultButton)));
-    if (layout.escapeButton != 0)
+    std::optional<CloseWithoutChoice> closeWithoutChoice;
+    if (buttons.contains(layout.escapeButton))
         box.setEscapeButton(buttons.value(layout.escapeButton));
+    else if (layout.escapeButton != 0)
+        closeWithoutChoice.emplace(box);
     fitTitle(box, parentOrActive(parent));
 
     // The box closes on any of its buttons; Help must leave it open, so its button box's clicks are
@@ -293,8 +324,13 @@ int showMessageBox(const QString& prompt, const QString& title, const MsgBoxLayo
     if (drive)
         driver.start();
     box.exec();
+    // The program's end came while the box was open: it counts as closed, whatever ended it.
+    if (platform::endingWithoutBoxes())
+        return layout.escapeButton;
     if (driver.failed())
         return 0;
+    if (closeWithoutChoice && closeWithoutChoice->closed())
+        return layout.escapeButton;
     if (chosen == 0)
         chosen = buttons.key(box.clickedButton(), 0);
     if (chosen == kHelpButtonId) { // the take-over above did not happen
@@ -485,13 +521,16 @@ MsgBoxLayout msgBoxLayout(int style) {
         layout.buttons = {vbOK};
     }
     // The close box and Esc give Cancel where there is one, OK on a box of OK alone, and otherwise No
-    // or Abort, as the Linux desktops expect every box to be closable.
+    // or Abort, as the Linux desktops expect every box to be closable. A box whose No or OK loses something
+    // gives Cancel for them, a button or not.
     for (int candidate : {int(vbCancel), int(vbOK), int(vbNo), int(vbAbort)}) {
         if (layout.buttons.contains(candidate) && (candidate != vbOK || layout.buttons.size() == 1)) {
             layout.escapeButton = candidate;
             break;
         }
     }
+    if (style & vbCloseKeeps)
+        layout.escapeButton = vbCancel;
     if (style & vbMsgBoxHelpButton)
         layout.buttons.append(kHelpButtonId);
 
@@ -534,6 +573,10 @@ int msgBox(const QString& prompt, int style, const QString& title, int helpConte
     shown.defaultButton = layout.defaultButton;
     shown.helpContext = helpContext;
 
+    if (platform::endingWithoutBoxes()) {
+        platform::logBoxAtTheEnd(shown.title, prompt);
+        return layout.escapeButton;
+    }
     if (!DialogSeam::isArmed())
         return showMessageBox(prompt, shown.title, layout, helpContext, parent, shown, false);
     const int index = DialogSeam::record(shown);
@@ -551,6 +594,10 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
     shown.title = titleOrApplication(title);
     shown.text = prompt;
     shown.defaultText = defaultText;
+    if (platform::endingWithoutBoxes()) {
+        platform::logBoxAtTheEnd(shown.title, prompt);
+        return {};
+    }
     if (!DialogSeam::isArmed())
         return showInputDialog(prompt, shown.title, defaultText, parent, shown, false);
 

@@ -25,12 +25,12 @@ inline void startFtpServerWithAccount(LocalServer& server, const QString& home, 
                     "{port}", home, "user", "secret"} +
             options))
         << server.errorString().toStdString();
-    const QString dat = frmFTPLogin::AccountFile();
-    WriteIniValue(dat, "Test", "Host", "127.0.0.1");
-    WriteIniValue(dat, "Test", "Port", QString::number(server.port()));
-    WriteIniValue(dat, "Test", "RemotePath", "");
-    WriteIniValue(dat, "Test", "Username", "user");
-    WriteIniValue(dat, "Test", "Password", "secret");
+    const QString dat = vl::frmFTPLogin::AccountFile();
+    vl::WriteIniValue(dat, "Test", "Host", "127.0.0.1");
+    vl::WriteIniValue(dat, "Test", "Port", QString::number(server.port()));
+    vl::WriteIniValue(dat, "Test", "RemotePath", "");
+    vl::WriteIniValue(dat, "Test", "Username", "user");
+    vl::WriteIniValue(dat, "Test", "Password", "secret");
 }
 
 } // namespace orvel::test

@@ -1,7 +1,7 @@
 #include "vl/app/AppStartUpServices.h"
 #include "vl/foundation/modCommonWindows.h"
 #include "vl/foundation/modStartUp.h"
-#include "vl/net/ReportMailOutbox.h"
+#include "vl/net/ProgramEnd.h"
 
 #include "platform/HugePageHeap.h"
 #include "platform/StartUpMarker.h"
@@ -28,10 +28,18 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("vl"));
     QApplication::setWindowIcon(vl::ProgramIcon());
 
-    // SIGTERM, the session's end or a quit ends the program without a question; report mail stays kept.
-    vl::ReportMailOutbox::EndWithTheProgram();
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [](QSessionManager&) { vl::ReportMailOutbox::StopForEnd(QStringLiteral("the session ended")); });
+    // SIGTERM, the session's end and the loss of the display end the program without a question, one way:
+    // sessions stopped, what Exit saves saved, nothing lost.
+    vl::ProgramEnd::Install();
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
+        vl::ProgramEnd::End(QStringLiteral("the program was ended by the end of the session"));
+    });
+    // The windows the main window's end does not close save as their own close saves.
+    vl::ProgramEnd::AddStep(&app, {}, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && !widget->inherits("vl::frmMain"))
+                widget->close();
+    });
     vl::RegisterAppForms();
     vl::AppStartUpServices services;
     switch (vl::Main(services, QCoreApplication::arguments().mid(1))) {
@@ -48,5 +56,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     QTimer::singleShot(0, &platform::writeStartUpMarker);
-    return app.exec();
+    return vl::ProgramEnd::Exec();
 }

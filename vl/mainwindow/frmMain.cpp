@@ -19,6 +19,7 @@
 #include "vl/foundation/frmSplash.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/net/ProgramEnd.h"
 #include "vl/net/ReportMailOutbox.h"
 #include "vl/projects/frmFTPClient.h"
 
@@ -113,8 +114,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     resize(twipsToPixels(9990), twipsToPixels(8475));
     platform::ui::centerForm(this);
     MDIForm_Load();
-    // A quit that skips the window's own exit (SIGTERM) still stops the sessions first.
+    // A quit that skips the window's own exit still stops the sessions first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmMain::StopSessionsForTheEnd);
+    // SIGTERM, the session's end: the sessions stop and what Exit saves is saved, with no question.
+    ProgramEnd::AddStep(
+        this, [this] { StopSessionsForTheEnd(); }, [this] { SaveForTheEnd(); });
 }
 
 frmMain::~frmMain() {
@@ -440,6 +444,11 @@ void frmMain::splitterMouseUp() {
 // ---- Closing ---------------------------------------------------------------------------------------
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    // The program ends without a question: what Exit saves is saved already, and nothing is asked.
+    if (ProgramEnd::IsEnding()) {
+        event->accept();
+        return;
+    }
     // Every question that can keep the program open comes before those that act on their answers at once.
     bool abandonMail = false;
     if (!MDIForm_QueryUnload() || !settleReportMail(&abandonMail) || !settleUnnamedEdits() || !settleKeptWork()) {
@@ -516,11 +525,10 @@ void frmMain::MDIForm_Unload() {
             delete m_frmProfile.data();
         m_frmProfile.clear();
         for (const char* name : {"frmKeywordLibrary", "frmLinkPopularity", "frmFTPClient"}) {
+            // One that stays open (its box closed without an answer) keeps what it holds, and lives on.
             const QPointer<QWidget> form = m_forms.take(QString::fromLatin1(name));
-            if (form) {
-                form->close();
+            if (form && form->close())
                 form->deleteLater();
-            }
         }
     } catch (const std::exception& e) {
         WriteErrorLog("MDIForm_Unload_Error: " + describe(e));
@@ -537,6 +545,25 @@ QString frmMain::ftpUploadAtExit() const {
 void frmMain::StopSessionsForTheEnd() {
     if (auto* ftp = qobject_cast<frmFTPClient*>(m_forms.value(QStringLiteral("frmFTPClient")).data()))
         ftp->stopForTheEnd();
+}
+
+void frmMain::SaveForTheEnd() {
+    if (m_bClosing)
+        return;
+    // Exit would ask about these; only an answer can save them, so the error log says what was not saved.
+    const auto notSaved = [](const QString& question) {
+        WriteErrorLog(QStringLiteral("Not saved, as the program ended without a question: ") +
+                      QString(question).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    };
+    if (const QString question = unnamedEditsQuestion(); !question.isEmpty())
+        notSaved(question);
+    for (const std::shared_ptr<KeptWork>& kept : std::as_const(m_keptWork))
+        if (const QString question = kept->exitQuestion(); !question.isEmpty())
+            notSaved(question);
+    // As Exit: the children close first (the profile editor saves its pending edits), then the window's unload.
+    m_bClosing = true;
+    mdiArea->closeAllSubWindows();
+    MDIForm_Unload();
 }
 
 void frmMain::stopFTPUploadForExit() {

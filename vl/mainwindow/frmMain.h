@@ -69,6 +69,10 @@ public:
     // The program ends without a question (SIGTERM, the session's end): a running upload stops as at Exit, its
     // part noted, and the error log says what was stopped.
     void StopSessionsForTheEnd();
+    // Then what Exit saves is saved, with no question: the child windows close (the profile editor saves its
+    // pending edits) and the window's unload runs. What only Exit's questions could save is named in the error
+    // log.
+    void SaveForTheEnd();
     // "Project", "Profile" or "" (empty tree).
     QString SelectedType() const { return m_sSelectedType; }
     // The profile editor object; null when no editor window is registered.
@@ -162,6 +166,8 @@ private:
     // At exit, edits of a profile without a name are asked about: Save (name it now), Don't save, Cancel.
     // False when the program is to stay.
     bool settleUnnamedEdits();
+    // That question; empty when there are no such edits.
+    QString unnamedEditsQuestion() const;
     // At exit, the work the tools keep beyond their windows (KeptWork) is asked about in the same way: Yes
     // saves it, No drops it, Cancel keeps the program. False when the program is to stay.
     bool settleKeptWork();

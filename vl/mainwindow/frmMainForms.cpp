@@ -211,14 +211,19 @@ bool frmMain::adoptUnnamedEdits(const QString& project, const QString& webSite) 
     return true;
 }
 
-bool frmMain::settleUnnamedEdits() {
+QString frmMain::unnamedEditsQuestion() const {
     if (!editorHasUnnamedEdits() && !m_unnamedEdits)
+        return {};
+    return message(QStringLiteral("Msg115"),
+                   QStringLiteral("The web site profile you entered data in has no name yet, so the data are not "
+                                  "saved. Do you want to name the profile and save them now?"));
+}
+
+bool frmMain::settleUnnamedEdits() {
+    const QString question = unnamedEditsQuestion();
+    if (question.isEmpty())
         return true;
     using namespace platform;
-    const QString question = message(
-        QStringLiteral("Msg115"),
-        QStringLiteral("The web site profile you entered data in has no name yet, so the data are not saved. Do "
-                       "you want to name the profile and save them now?"));
     const int answer = ui::msgBox(question, vbYesNoCancel + vbQuestion, appTitle(), 0, this);
     if (answer == vbCancel)
         return false;

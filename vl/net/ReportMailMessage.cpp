@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <exception>
+
 namespace vl {
 
 ReportMailMessage ReportMailMessage::FromPreferences(const QString& to, const QString& subject, const QString& body,
@@ -43,21 +45,55 @@ void ReportMailMessage::SendWith(frmSendMail& sender) const {
     sender.SendMail(to, subject, body, cc, QString());
 }
 
-QByteArray ReportMailMessage::ToStored(bool mayHaveBeenDelivered) const {
+namespace {
+
+// A port as the sender takes it: 0 is 25.
+int effectivePort(int port) {
+    return port == 0 ? frmSendMail::kDefaultPort : port;
+}
+
+} // namespace
+
+ReportMailMessage ReportMailMessage::WithPasswordOfNow() const {
+    ReportMailMessage mail = *this;
+    const clsPreference& preference = g_oPreference();
+    if (!auth || preference.SMTPAuthentication() == 0 || preference.SMTPUsername() != username ||
+        preference.SMTPServer().trimmed().compare(server.trimmed(), Qt::CaseInsensitive) != 0)
+        return mail;
+    try {
+        if (effectivePort(platform::CLng(preference.SMTPPort())) != effectivePort(port))
+            return mail;
+    } catch (const std::exception&) {
+        return mail; // a port that is no number names no account
+    }
+    mail.password = preference.SMTPPassword();
+    return mail;
+}
+
+std::optional<QByteArray> ReportMailMessage::ToStored(QString* error) const {
+    QString password;
+    if (!this->password.isEmpty()) {
+        QString why;
+        password = platform::protectText(this->password, &why);
+        if (password.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("its password cannot be protected: ") + why;
+            return std::nullopt;
+        }
+    }
     QJsonObject stored;
     stored[QStringLiteral("fromName")] = fromName;
     stored[QStringLiteral("fromAddress")] = fromAddress;
     stored[QStringLiteral("auth")] = auth;
     stored[QStringLiteral("username")] = username;
     // Never in the clear on disk: only this user on this machine reads it back.
-    stored[QStringLiteral("password")] = password.isEmpty() ? QString() : platform::protectText(password);
+    stored[QStringLiteral("password")] = password;
     stored[QStringLiteral("server")] = server;
     stored[QStringLiteral("port")] = port;
     stored[QStringLiteral("to")] = to;
     stored[QStringLiteral("cc")] = cc;
     stored[QStringLiteral("subject")] = subject;
     stored[QStringLiteral("body")] = body;
-    stored[QStringLiteral("mayHaveBeenDelivered")] = mayHaveBeenDelivered;
     return QJsonDocument(stored).toJson(QJsonDocument::Compact);
 }
 

@@ -1,7 +1,6 @@
 #include "vl/net/ReportMailOutbox.h"
 
 #include "platform/MessageBox.h"
-#include "platform/TerminationSignal.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -15,6 +14,9 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace vl {
 
@@ -26,6 +28,9 @@ QPointer<ReportMailOutbox>& theOutbox() {
 }
 
 const QString kKeptForNextStart = QStringLiteral("; it is kept and offered again at the next start.");
+const QString kMailSuffix = QStringLiteral(".mail");
+// A kept mail whose end of data has gone out: the server may have it.
+const QString kMarkedSuffix = QStringLiteral(".maybe-delivered.mail");
 
 // The names of a list, at most `limit` of them, then how many more.
 QStringList named(const QStringList& names, int limit) {
@@ -69,27 +74,69 @@ QString ReportMailOutbox::StoreFolder() {
 }
 
 void ReportMailOutbox::Send(const ReportMailMessage& mail, QObject* receiver, Done done) {
-    m_waiting.push_back({mail, receiver, receiver != nullptr, std::move(done), keep(mail)});
+    Entry entry;
+    entry.mail = mail;
+    entry.receiver = receiver;
+    entry.hasReceiver = receiver != nullptr;
+    entry.done = std::move(done);
+    keep(entry);
+    m_waiting.push_back(std::move(entry));
     startNext();
 }
 
-QString ReportMailOutbox::keep(const ReportMailMessage& mail) {
+void ReportMailOutbox::keep(Entry& entry) {
     const QString folder = StoreFolder();
     QString error;
-    if (QDir().mkpath(folder)) {
-        // Named so that the names sort in the order the mails were queued, across runs too.
-        const QString path = folder + QStringLiteral("%1-%2-%3.mail")
-                                          .arg(QDateTime::currentMSecsSinceEpoch(), 13, 10, QChar(u'0'))
-                                          .arg(++m_kept, 6, 10, QChar(u'0'))
-                                          .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
-        if (platform::writeFileAtomic(path, mail.ToStored(false), &error))
-            return path;
-    } else {
-        error = QStringLiteral("cannot make the folder ") + folder;
+    if (const std::optional<QByteArray> stored = entry.mail.ToStored(&error)) {
+        if (QDir().mkpath(folder)) {
+            // Named so that the names sort in the order the mails were queued, across runs too.
+            const QString path = folder +
+                                 QStringLiteral("%1-%2-%3")
+                                     .arg(QDateTime::currentMSecsSinceEpoch(), 13, 10, QChar(u'0'))
+                                     .arg(++m_kept, 6, 10, QChar(u'0'))
+                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')) +
+                                 kMailSuffix;
+            // Held from before its name appears: no other copy of the program can take it up meanwhile.
+            entry.claim = platform::FileClaim::write(path, *stored, &error);
+            if (entry.claim.isClaimed()) {
+                entry.file = path;
+                return;
+            }
+            error = QStringLiteral("it cannot be written to ") + folder + QStringLiteral(": ") + error;
+        } else {
+            error = QStringLiteral("the folder ") + folder + QStringLiteral(" cannot be made");
+        }
     }
-    // It still goes out; only an end of the program before the server takes it would lose it.
-    WriteErrorLog(QStringLiteral("Report mail not kept on disk: ") + describe(mail) + QStringLiteral(": ") + error);
-    return {};
+    // It still goes out; only an end of the program before the server takes it would lose it, and every word
+    // about it says so.
+    entry.notKept = error;
+    WriteErrorLog(QStringLiteral("Report mail not kept on disk: ") + describe(entry.mail) + QStringLiteral(": ") +
+                  error);
+}
+
+QString ReportMailOutbox::MarkedName(const QString& file) {
+    if (file.endsWith(kMarkedSuffix) || !file.endsWith(kMailSuffix))
+        return file;
+    return file.left(file.size() - kMailSuffix.size()) + kMarkedSuffix;
+}
+
+QString ReportMailOutbox::markRunning() {
+    if (!m_running || m_running->file.isEmpty())
+        return {};
+    const QString marked = MarkedName(m_running->file);
+    if (marked == m_running->file)
+        return {};
+    // A rename: it needs no room on a full disk, and the lock stays on the file.
+    if (::rename(QFile::encodeName(m_running->file).constData(), QFile::encodeName(marked).constData()) == 0 &&
+        platform::syncFolderOf(marked)) {
+        m_running->file = marked;
+        return {};
+    }
+    const QString why = QString::fromLocal8Bit(std::strerror(errno));
+    if (QFileInfo::exists(marked))
+        m_running->file = marked; // renamed, its folder not synced: it goes no further now either
+    return QStringLiteral("Report mail kept on disk cannot be marked as on its way: ") + m_running->file +
+           QStringLiteral(": ") + why + QStringLiteral("; it is not sent now, so that it never goes twice.");
 }
 
 void ReportMailOutbox::forget(const QString& file) {
@@ -132,12 +179,13 @@ void ReportMailOutbox::startNext() {
         m_waiting.pop_front();
         if (!m_sender) {
             m_sender = std::make_unique<frmSendMail>();
+            m_sender->setBeforeEndOfData([this] { return markRunning(); });
             // Queued: the next mail starts after the socket's handler that ended this one has returned.
             connect(m_sender.get(), &frmSendMail::messageTaken, this, &ReportMailOutbox::messageTaken,
                     Qt::QueuedConnection);
             connect(m_sender.get(), &frmSendMail::ended, this, &ReportMailOutbox::senderEnded, Qt::QueuedConnection);
         }
-        entry.mail.SendWith(*m_sender);
+        entry.mail.WithPasswordOfNow().SendWith(*m_sender);
         if (m_sender->SendStatus() == 0) {
             // Refused before any connection (no server, no recipient): the reason is known at once, and no
             // later start could send it as it stands.
@@ -171,6 +219,12 @@ void ReportMailOutbox::senderEnded() {
         if (m_sender->MessageTaken()) {
             forget(entry.file);
             answer(entry, true, QString());
+        } else if (!entry.notKept.isEmpty()) {
+            // Nothing keeps it for another try.
+            const QString lost = keptText(entry);
+            WriteErrorLog(QStringLiteral("Report mail not sent: ") + describe(entry.mail) + QStringLiteral(": ") +
+                          m_sender->ErrorMsg() + lost);
+            answer(entry, false, m_sender->ErrorMsg() + lost);
         } else {
             // Not taken: it stays kept, and the next start offers it again.
             answer(entry, false, m_sender->ErrorMsg());
@@ -180,17 +234,29 @@ void ReportMailOutbox::senderEnded() {
 }
 
 QString ReportMailOutbox::ExitQuestion() const {
-    QStringList sending;
-    QStringList waiting;
+    std::vector<const Entry*> entries;
     if (isSending())
-        sending << describe(m_running->mail) +
-                       (m_sender && m_sender->AwaitingDataReply() ? kMayHaveBeenDelivered : QString());
+        entries.push_back(&*m_running);
     for (const Entry& entry : m_waiting)
-        waiting << describe(entry.mail);
-    if (sending.isEmpty() && waiting.isEmpty())
+        entries.push_back(&entry);
+    if (entries.empty())
         return {};
-    const qsizetype running = sending.size();
-    const qsizetype queued = waiting.size();
+    const qsizetype running = isSending() ? 1 : 0;
+    const qsizetype queued = qsizetype(m_waiting.size());
+    const bool one = entries.size() == 1;
+    QStringList names;
+    QStringList notKept; // why, of each one not kept
+    for (const Entry* entry : entries) {
+        QString name = describe(entry->mail);
+        if (m_running && entry == &*m_running && m_sender && m_sender->AwaitingDataReply())
+            name += kMayHaveBeenDelivered;
+        if (!entry->notKept.isEmpty()) {
+            notKept << entry->notKept;
+            if (!one) // one alone is said in the question
+                name += QStringLiteral(" (not kept: ") + entry->notKept + u')';
+        }
+        names << name;
+    }
     const QString are = queued == 1 ? QStringLiteral("is") : QStringLiteral("are");
     QString head;
     if (running == 0)
@@ -201,36 +267,47 @@ QString ReportMailOutbox::ExitQuestion() const {
         head = QStringLiteral("A report mail is being sent:");
     else
         head = QStringLiteral("A report mail is being sent and %1 more %2 waiting:").arg(queued).arg(are);
+    QString question;
+    if (notKept.isEmpty())
+        question = one ? QStringLiteral("Exit now and stop it? It is kept and offered again at the next start.")
+                       : QStringLiteral("Exit now and stop them? They are kept and offered again at the next start.");
+    else if (one)
+        question = QStringLiteral("Exit now and stop it? It is not kept: ") + notKept.front() +
+                   QStringLiteral("; it will be lost if you exit now.");
+    else if (notKept.size() == names.size())
+        question = QStringLiteral("Exit now and stop them? They are not kept; they will be lost if you exit now.");
+    else
+        question = QStringLiteral("Exit now and stop them? Those not kept will be lost if you exit now; the others "
+                                  "are kept and offered again at the next start.");
     QStringList lines{head};
-    lines << named(sending + waiting, kNamedInQuestion);
-    lines << QString()
-          << (running + queued == 1
-                  ? QStringLiteral("Exit now and stop it? It is kept and offered again at the next start.")
-                  : QStringLiteral("Exit now and stop them? They are kept and offered again at the next start."));
+    lines << named(names, kNamedInQuestion) << QString() << question;
     return lines.join(u'\n');
 }
 
 int ReportMailOutbox::stopEntries(std::deque<Entry>& stopped, bool runningStopped, const QString& cause) {
     for (std::size_t i = 0; i < stopped.size(); ++i) {
         const Entry& entry = stopped[i];
-        const QString kept = entry.file.isEmpty() ? QStringLiteral(".") : kKeptForNextStart;
-        if (i == 0 && runningStopped && m_runningMayHaveBeenDelivered) {
-            // The server had the whole message: a next start must not send it again without a word.
-            QString error;
-            if (!entry.file.isEmpty() && !platform::writeFileAtomic(entry.file, entry.mail.ToStored(true), &error))
-                WriteErrorLog(QStringLiteral("Report mail kept on disk cannot be marked: ") + entry.file +
-                              QStringLiteral(": ") + error);
+        // The server had the whole message: its kept copy was marked before the end of its data went out, so
+        // that a next start does not send it again without a word.
+        if (i == 0 && runningStopped && m_runningMayHaveBeenDelivered)
             WriteErrorLog(QStringLiteral("Report mail may have been delivered: ") + describe(entry.mail) +
                           QStringLiteral(": ") + cause + QStringLiteral(" while the server's answer was awaited") +
-                          kept);
-        } else {
+                          keptText(entry));
+        else
             WriteErrorLog(QStringLiteral("Report mail not sent: ") + describe(entry.mail) + QStringLiteral(": ") +
-                          cause + QStringLiteral(" before it went out") + kept);
-        }
+                          cause + QStringLiteral(" before it went out") + keptText(entry));
     }
     for (const Entry& entry : stopped)
-        answer(entry, false, QStringLiteral("not sent: ") + cause + u'.');
+        answer(entry, false,
+               QStringLiteral("not sent: ") + cause +
+                   (entry.notKept.isEmpty() ? QStringLiteral(".") : keptText(entry)));
     return int(stopped.size());
+}
+
+QString ReportMailOutbox::keptText(const Entry& entry) {
+    if (!entry.notKept.isEmpty())
+        return QStringLiteral("; it is not kept: ") + entry.notKept + QStringLiteral(", so it is lost.");
+    return entry.file.isEmpty() ? QStringLiteral(".") : kKeptForNextStart;
 }
 
 int ReportMailOutbox::Stop(const QString& cause) {
@@ -244,18 +321,6 @@ int ReportMailOutbox::Stop(const QString& cause) {
 int ReportMailOutbox::StopForEnd(const QString& cause) {
     ReportMailOutbox* outbox = existing();
     return outbox ? outbox->Stop(cause) : 0;
-}
-
-void ReportMailOutbox::EndWithTheProgram() {
-    QCoreApplication* app = QCoreApplication::instance();
-    auto* termination = new platform::TerminationSignal(app);
-    // Nothing of this runs in the signal's handler: the bridge hands it to the event loop.
-    connect(termination, &platform::TerminationSignal::received, app, [] {
-        const int stopped = StopForEnd(QStringLiteral("the program was ended by SIGTERM"));
-        WriteErrorLog(QStringLiteral("The program was ended by SIGTERM: %1 report mail(s) stopped.").arg(stopped));
-        QCoreApplication::quit();
-    });
-    connect(app, &QCoreApplication::aboutToQuit, app, [] { StopForEnd(QStringLiteral("the program exited")); });
 }
 
 int ReportMailOutbox::StopFor(const QObject* receiver, const QString& cause) {
@@ -298,23 +363,31 @@ bool ReportMailOutbox::stopRunning(std::deque<Entry>& stopped) {
 
 void ReportMailOutbox::findLeft() {
     const QDir folder(StoreFolder());
-    const QStringList names = folder.entryList({QStringLiteral("*.mail")}, QDir::Files, QDir::Name);
+    const QStringList names =
+        folder.entryList({QStringLiteral("*") + kMailSuffix}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         Left left;
         left.file = folder.filePath(name);
+        platform::FileClaim::Outcome outcome = platform::FileClaim::Outcome::Failed;
         QString error;
+        left.claim = platform::FileClaim::claim(left.file, &outcome, &error);
+        // Another copy of the program holds it (queued there, or found left there first), or it went meanwhile.
+        if (outcome == platform::FileClaim::Outcome::HeldElsewhere || outcome == platform::FileClaim::Outcome::Gone)
+            continue;
         const QFileInfo info(left.file);
-        if (info.size() > ReportMailMessage::kMaxStoredBytes) {
+        if (!left.claim.isClaimed()) {
+            error = QStringLiteral("it cannot be opened (") + error + u')';
+        } else if (info.isSymLink() || !info.isFile()) {
+            error = QStringLiteral("it is no file of ours");
+        } else if (info.size() > ReportMailMessage::kMaxStoredBytes) {
             error = QStringLiteral("it is larger than %1 bytes").arg(ReportMailMessage::kMaxStoredBytes);
         } else if (const std::optional<QByteArray> bytes = platform::readFileBytes(left.file, &error)) {
             left.mail = ReportMailMessage::FromStored(*bytes, &left.mayHaveBeenDelivered, &error);
+            left.mayHaveBeenDelivered = left.mayHaveBeenDelivered || name.endsWith(kMarkedSuffix);
         }
-        if (!left.mail) {
-            // Left where it is: nothing of ours is deleted unread.
-            WriteErrorLog(QStringLiteral("Report mail kept on disk cannot be read: ") + left.file +
-                          QStringLiteral(": ") + error);
-            continue;
-        }
+        // Named at the start with why; removed only by the user's No.
+        if (!left.mail)
+            left.unreadable = error.isEmpty() ? QStringLiteral("it cannot be read") : error;
         m_left.push_back(std::move(left));
     }
 }
@@ -322,15 +395,33 @@ void ReportMailOutbox::findLeft() {
 QStringList ReportMailOutbox::LeftReports() const {
     QStringList reports;
     for (const Left& left : m_left)
-        reports << describe(*left.mail) + (left.mayHaveBeenDelivered ? kMayHaveBeenDelivered : QString());
+        if (left.mail)
+            reports << describe(*left.mail) + (left.mayHaveBeenDelivered ? kMayHaveBeenDelivered : QString());
     return reports;
+}
+
+QStringList ReportMailOutbox::UnreadableLeft() const {
+    QStringList files;
+    for (const Left& left : m_left)
+        if (!left.mail)
+            files << left.file + QStringLiteral(": ") + left.unreadable;
+    return files;
 }
 
 void ReportMailOutbox::SendLeft() {
     std::vector<Left> left;
     left.swap(m_left);
-    for (Left& mail : left)
-        m_waiting.push_back({std::move(*mail.mail), nullptr, false, {}, mail.file});
+    for (Left& mail : left) {
+        if (!mail.mail) {
+            m_left.push_back(std::move(mail)); // kept, and named again at the next start
+            continue;
+        }
+        Entry entry;
+        entry.mail = std::move(*mail.mail);
+        entry.file = mail.file;
+        entry.claim = std::move(mail.claim);
+        m_waiting.push_back(std::move(entry));
+    }
     startNext();
 }
 
@@ -338,27 +429,56 @@ void ReportMailOutbox::DropLeft() {
     std::vector<Left> left;
     left.swap(m_left);
     for (const Left& mail : left) {
-        forget(mail.file);
-        WriteErrorLog(QStringLiteral("Report mail dropped: ") + describe(*mail.mail) +
-                      QStringLiteral(": it was not sent before the program last ended."));
+        if (!QFile::remove(mail.file) && QFileInfo::exists(mail.file)) {
+            WriteErrorLog(QStringLiteral("Report mail kept on disk cannot be removed: ") + mail.file);
+            continue;
+        }
+        platform::syncFolderOf(mail.file);
+        if (mail.mail)
+            WriteErrorLog(QStringLiteral("Report mail dropped: ") + describe(*mail.mail) +
+                          QStringLiteral(": it was not sent before the program last ended."));
+        else
+            WriteErrorLog(QStringLiteral("Report mail dropped: ") + mail.file + QStringLiteral(": ") + mail.unreadable +
+                          u'.');
     }
 }
 
 void ReportMailOutbox::OfferLeft(const QString& title) {
     ReportMailOutbox& outbox = instance();
     const QStringList left = outbox.LeftReports();
-    if (left.isEmpty())
+    const QStringList unreadable = outbox.UnreadableLeft();
+    if (left.isEmpty() && unreadable.isEmpty())
         return;
-    const bool one = left.size() == 1;
-    QStringList lines{
-        one ? QStringLiteral("A report mail was not sent before the program last ended:")
-            : QStringLiteral("%1 report mails were not sent before the program last ended:").arg(left.size())};
-    lines << named(left, kNamedInQuestion);
-    lines << QString()
-          << (one ? QStringLiteral("Send it now? No drops it.") : QStringLiteral("Send them now? No drops them."));
+    QStringList lines;
+    if (!left.isEmpty()) {
+        lines
+            << (left.size() == 1
+                    ? QStringLiteral("A report mail was not sent before the program last ended:")
+                    : QStringLiteral("%1 report mails were not sent before the program last ended:").arg(left.size()));
+        lines << named(left, kNamedInQuestion);
+    }
+    if (!unreadable.isEmpty()) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << (unreadable.size() == 1
+                      ? QStringLiteral("A kept report mail cannot be read, so it cannot be sent:")
+                      : QStringLiteral("%1 kept report mails cannot be read, so they cannot be sent:")
+                            .arg(unreadable.size()));
+        lines << named(unreadable, kNamedInQuestion);
+    }
+    const bool one = left.size() + unreadable.size() == 1;
+    lines << QString();
+    if (unreadable.isEmpty())
+        lines << (one ? QStringLiteral("Send it now? No drops it.") : QStringLiteral("Send them now? No drops them."));
+    else if (left.isEmpty())
+        lines << (one ? QStringLiteral("Keep it for the next start? No drops it.")
+                      : QStringLiteral("Keep them for the next start? No drops them."));
+    else
+        lines << QStringLiteral("Send those that can be sent now, keeping those that cannot be read for the next "
+                                "start? No drops them all.");
     using namespace platform;
-    const int answer = messageBox(lines.join(u'\n'), vbYesNo + vbQuestion + vbDefaultButton1, title);
-    // A box closed without an answer leaves them kept for the next start.
+    // Only No drops them: a box closed (its close box, Esc) or not answered keeps them for the next start.
+    const int answer = messageBox(lines.join(u'\n'), vbYesNo + vbQuestion + vbDefaultButton1 + vbCloseKeeps, title);
     if (answer == vbYes)
         outbox.SendLeft();
     else if (answer == vbNo)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileClaim.h"
 #include "vl/net/ReportMailMessage.h"
 
 #include <QObject>
@@ -21,12 +22,19 @@ class frmSendMail;
 // time, in the order given, over one sender. The queue is made on first use as a child of the application,
 // so a report that waits or is on its way outlives the window that made it.
 //
-// Each mail is kept on disk (one file per mail under StoreFolder(), written atomically and synced) from the
-// moment it is queued until the server takes it (250 to the end of its data); only then is its file removed.
-// So no end of the program loses one: what is stopped at an exit, a SIGTERM or a kill stays on disk, and the
-// next start names it with a way to send or drop it (OfferLeft). What the program stops is logged in
-// error.log: "not sent", or "may have been delivered" when the server had the whole message and its reply
-// was awaited.
+// Each mail is kept on disk (one file per mail under StoreFolder(), the user's alone, written atomically and
+// synced) from the moment it is queued until the server takes it (250 to the end of its data); only then is
+// its file removed. So no end of the program loses one: what is stopped at an exit, a SIGTERM or a kill stays
+// on disk, and the next start names it with a way to send or drop it (OfferLeft). Right before the end of its
+// data goes out, its file is marked "may have been delivered" on disk (renamed), so that a kill at any moment
+// leaves it marked or not yet sent. What the program stops is logged in error.log: "not sent", or "may have
+// been delivered" when the server had the whole message and its reply was awaited. A mail that cannot be
+// kept (a full disk, a folder that cannot be written) still goes out, and every word about it says it is
+// not kept.
+//
+// A kept mail belongs to one process at a time: the one that queued it, or the start that found it left,
+// holds a lock on its file (platform/FileClaim.h) until it is sent, dropped or the process ends. Another copy
+// of the program sharing the folder passes over a mail so held; it neither offers nor drops it.
 class ReportMailOutbox : public QObject {
     Q_OBJECT
 public:
@@ -69,23 +77,25 @@ public:
     // waiting ones leave the queue, all kept on disk for the next start. Each is logged, "not sent" or "may
     // have been delivered", and answered as not sent. Returns how many were stopped.
     int Stop(const QString& cause);
-    // Stop(cause) on the queue when there is one; the program's ways out without a question call it.
+    // Stop(cause) on the queue when there is one; the program's ends call it (vl/net/ProgramEnd.h).
     static int StopForEnd(const QString& cause);
-    // The program's ways out without a question stop the queue's mail, logged and kept for the next start:
-    // SIGTERM (as at a logout; error.log says the program was ended by it, and the program quits) and the
-    // application's quit. Called once, when the program starts; the program adds its session's end.
-    static void EndWithTheProgram();
     // Stops `receiver`'s mails alone, as Stop does (their run ends without its window).
     int StopFor(const QObject* receiver, const QString& cause);
 
     // The mails an earlier run left on disk, as the start names them; empty when none.
     QStringList LeftReports() const;
+    // The kept files an earlier run left that cannot be read, as the start names them: "<file>: <why>".
+    QStringList UnreadableLeft() const;
+    // The name a kept mail's file takes when the end of its data goes out.
+    static QString MarkedName(const QString& file);
     // Queues the mails an earlier run left, in their order.
     void SendLeft();
     // Removes the mails an earlier run left, each logged as dropped.
     void DropLeft();
     // At the start: names the mails an earlier run left, if any, in a box titled `title`, and asks to send
-    // them now (the default); No drops them, a box not answered keeps them.
+    // them now (the default); No drops them; a box closed or not answered keeps them for the next start. A
+    // kept file that cannot be read is named too, with why: No drops it with the others, Yes keeps it for the
+    // next start.
     static void OfferLeft(const QString& title);
 
     static constexpr int kNamedInQuestion = 5;
@@ -96,21 +106,29 @@ private:
         QPointer<QObject> receiver;
         bool hasReceiver = false;
         Done done;
-        QString file;       // where it is kept; empty when it could not be written
-        bool taken = false; // the server took it; only its 221 is awaited
+        QString file;              // where it is kept; empty when it could not be written
+        QString notKept;           // why it could not be
+        platform::FileClaim claim; // this process's hold on the file
+        bool taken = false;        // the server took it; only its 221 is awaited
     };
     struct Left {
         QString file;
         std::optional<ReportMailMessage> mail;
         bool mayHaveBeenDelivered = false;
+        QString unreadable; // why the file cannot be read, when it cannot
+        platform::FileClaim claim;
     };
 
     explicit ReportMailOutbox(QObject* parent);
     void startNext();
     void senderEnded();
     void messageTaken();
-    QString keep(const ReportMailMessage& mail);
+    void keep(Entry& entry);
     static void forget(const QString& file);
+    // The mark before the end of the data of the mail on its way; a text when it cannot be made.
+    QString markRunning();
+    // What the end of the program does to `entry`, for error.log: how it stays.
+    static QString keptText(const Entry& entry);
     void findLeft();
     static void answer(const Entry& entry, bool sent, const QString& error);
     // Takes the mail on its way out of the queue, cancelled; into `stopped` (first) unless the server took it.

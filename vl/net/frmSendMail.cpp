@@ -365,6 +365,12 @@ void frmSendMail::sendMessage() {
         SendData(line + kCrLf);
     for (const QString& piece : BodyPieces(plain ? m_body : quotedPrintable(lines)))
         SendData(piece);
+    if (m_beforeEndOfData) {
+        if (const QString refused = m_beforeEndOfData(); !refused.isEmpty()) {
+            fail(refused);
+            return;
+        }
+    }
     SendData(QStringLiteral(".") + kCrLf);
 }
 

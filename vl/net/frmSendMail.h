@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -69,6 +70,10 @@ public:
     // recipients are the To addresses, then the CC, then the BCC ones; the BCC list stands in no header.
     void SendMail(const QString& toList, const QString& subject, const QString& body, const QString& ccList = {},
                   const QString& bccList = {});
+    // Called right before the line that ends the data goes out, from then on the moment the server may have
+    // the mail: what must be on disk before that (the mark of a kept copy) is written here. A text it gives
+    // ends the dialogue with that error, the data unended, so the server does not take the mail.
+    void setBeforeEndOfData(std::function<QString()> hook) { m_beforeEndOfData = std::move(hook); }
     // How long the dialogue waits for the server to answer or take data, in milliseconds.
     int InactivityTimeOut() const { return m_inactivityTimeOut; }
     void setInactivityTimeOut(int ms) { m_inactivityTimeOut = ms; }
@@ -148,6 +153,7 @@ private:
     QString m_mailLogPath;
     QStringList m_replyLines; // the lines of a reply that has not ended yet
     int m_inactivityTimeOut = kDefaultInactivityTimeOut;
+    std::function<QString()> m_beforeEndOfData;
     QTimer* m_inactivityTimer;
 };
 

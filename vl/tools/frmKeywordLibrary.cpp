@@ -185,7 +185,14 @@ void frmKeywordLibrary::lvwMasterKeyword_ItemClick(ListItem* row) {
             const QString text =
                 message(QStringLiteral("Msg102"),
                         "Do you want to save the changes for keyword: '" + m_sMasterKeyword + "'?", {m_sMasterKeyword});
-            if (msgBox(text, vbYesNo | vbQuestion, windowTitle(), 0, this) == vbYes)
+            // Closed without an answer, the box keeps the changes and the keyword they belong to.
+            const int answer = msgBox(text, vbYesNo | vbQuestion | vbCloseKeeps, windowTitle(), 0, this);
+            if (answer == vbCancel) {
+                if (ListItem* current = lvwMasterKeyword->listItems().find(m_sMasterKeyword))
+                    lvwMasterKeyword->setSelectedItem(current);
+                return;
+            }
+            if (answer == vbYes)
                 SaveKeywords(m_sMasterKeyword);
         }
         LoadRelaventKeywords(row->text());
@@ -332,7 +339,13 @@ void frmKeywordLibrary::closeEvent(QCloseEvent* event) {
     if (m_bChanged && !m_sMasterKeyword.isEmpty()) {
         const QString text = message(QStringLiteral("Msg101"),
                                      QStringLiteral("Do you want to save the changes before closing this window?"));
-        if (msgBox(text, vbYesNo | vbQuestion, windowTitle(), 0, this) == vbYes)
+        // Closed without an answer, the box keeps the window and its changes.
+        const int answer = msgBox(text, vbYesNo | vbQuestion | vbCloseKeeps, windowTitle(), 0, this);
+        if (answer == vbCancel) {
+            event->ignore();
+            return;
+        }
+        if (answer == vbYes)
             SaveKeywords(m_sMasterKeyword);
     }
     m_bChanged = false;

@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/Help.h"
 #include "tests/support/OrvelTest.h"
 
@@ -9,6 +10,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -145,8 +147,17 @@ TEST_P(MessageBoxSeam, CloseBoxGivesTheEscapeButton) {
         int style;
         int result;
     } cases[] = {
-        {vbOKOnly, vbOK}, {vbOKOnly + vbMsgBoxHelpButton, vbOK}, {vbOKCancel, vbCancel},    {vbYesNoCancel, vbCancel},
-        {vbYesNo, vbNo},  {vbAbortRetryIgnore, vbAbort},         {vbRetryCancel, vbCancel},
+        {vbOKOnly, vbOK},
+        {vbOKOnly + vbMsgBoxHelpButton, vbOK},
+        {vbOKCancel, vbCancel},
+        {vbYesNoCancel, vbCancel},
+        {vbYesNo, vbNo},
+        {vbAbortRetryIgnore, vbAbort},
+        {vbRetryCancel, vbCancel},
+        // A box whose No or OK loses something: closing it chooses nothing.
+        {vbYesNo + vbCloseKeeps, vbCancel},
+        {vbOKOnly + vbCloseKeeps, vbCancel},
+        {vbYesNoCancel + vbCloseKeeps, vbCancel},
     };
     for (const auto& c : cases) {
         DialogSeam::queueCancel(DialogKind::MessageBox);
@@ -554,6 +565,92 @@ TEST_F(DialogsTest, CancelledAndRefusedFileAnswers) {
     EXPECT_TRUE(DialogSeam::unexpected().at(0).contains("missing.txt"));
     EXPECT_TRUE(DialogSeam::unexpected().at(1).contains("no filter 3"));
     DialogSeam::reset();
+}
+
+// A real box whose close keeps things as they are, as a user ends it: Esc and the close box choose none of its
+// buttons (Cancel); its buttons give their own answers. A plain Yes/No box still takes Esc as No.
+TEST_F(DialogsTest, RealBoxWhoseCloseKeepsTakesEscapeAndTheCloseBoxAsNoChoice) {
+    enum How { EscapeKey, CloseBox, YesButton, NoButton };
+    const struct {
+        int style;
+        How how;
+        int result;
+    } cases[] = {
+        {vbYesNo + vbCloseKeeps, EscapeKey, vbCancel},
+        {vbYesNo + vbCloseKeeps, CloseBox, vbCancel},
+        {vbYesNo + vbCloseKeeps, YesButton, vbYes},
+        {vbYesNo + vbCloseKeeps, NoButton, vbNo},
+        {vbYesNo, EscapeKey, vbNo},
+        {vbYesNo, CloseBox, vbNo},
+    };
+    DialogSeam::setArmed(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "style " << c.style << ", way " << c.how);
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            found = true;
+            switch (c.how) {
+            case EscapeKey: {
+                QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(focus, &press);
+                break;
+            }
+            case CloseBox:
+                box->close();
+                break;
+            case YesButton:
+                box->button(QMessageBox::Yes)->click();
+                break;
+            case NoButton:
+                box->button(QMessageBox::No)->click();
+                break;
+            }
+        });
+        // Should the box not be ended, the test must fail rather than hang.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->done(0);
+        });
+        watchdog.start(10000);
+        EXPECT_EQ(msgBox(QStringLiteral("Send them now? No drops them."), c.style, QStringLiteral("T")), c.result);
+        EXPECT_TRUE(found);
+    }
+    DialogSeam::setArmed(true);
+}
+
+// The program ends without a question: no box is shown any more, each gives what its close box gives, and its
+// title and text go to the end's log. A box open when the end comes gives the same once it ends.
+TEST_F(DialogsTest, AtTheEndNoBoxIsShownAndEachIsAnsweredAsClosed) {
+    QStringList logged;
+    endWithoutBoxes([&](const QString& title, const QString& prompt) { logged << title + ": " + prompt; });
+    EXPECT_EQ(msgBox(QStringLiteral("Are you sure you want to exit?"), vbYesNo, QStringLiteral("Orvel")), vbNo);
+    EXPECT_EQ(msgBox(QStringLiteral("Send them now? No drops them."), vbYesNo + vbCloseKeeps, QStringLiteral("Orvel")),
+              vbCancel);
+    EXPECT_EQ(platform::messageBox(QStringLiteral("Saved."), vbOKOnly, QStringLiteral("Orvel")), vbOK);
+    EXPECT_EQ(inputBox(QStringLiteral("Name?"), QStringLiteral("Orvel"), QStringLiteral("x")), QString());
+    EXPECT_EQ(logged, (QStringList{"Orvel: Are you sure you want to exit?", "Orvel: Send them now? No drops them.",
+                                   "Orvel: Saved.", "Orvel: Name?"}));
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
+    endWithoutBoxes({}, false);
+
+    DialogSeam::setArmed(false);
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        endWithoutBoxes({});
+        box->button(QMessageBox::No)->click(); // whatever ends it now, it counts as closed
+    });
+    const int open = msgBox(QStringLiteral("Send them now? No drops them."), vbYesNo + vbCloseKeeps, QString());
+    endWithoutBoxes({}, false);
+    DialogSeam::setArmed(true);
+    EXPECT_EQ(open, vbCancel);
 }
 
 // The unarmed path: a real file dialog, driven as a user would.

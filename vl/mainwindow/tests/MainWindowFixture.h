@@ -132,22 +132,28 @@ private:
     QTimer m_timer;
 };
 
+// The main window's surroundings in a test: its project file in the program folder, the stand-ins above in place
+// of the editor, the start page and the tools.
+inline void setUpMainWindowStandIns() {
+    calls().clear();
+    g_sProjectFile = ProgramFolder() + QStringLiteral("project.ovj");
+    ClearFormFactories();
+    frmProject::setAction({});
+    RegisterFormFactory(QStringLiteral("frmProfile"), [](QWidget* parent) { return new TestEditor(parent); });
+    RegisterFormFactory(QStringLiteral("frmProject"), [](QWidget* parent) { return new TestStartPage(parent); });
+    for (const char* tool : {"frmZevIdidide", "frmOptimizer", "frmPageCreater", "frmMetatag", "frmSiteStats",
+                             "frmSearch", "frmSubmit", "frmSubmitManual"}) {
+        const QString name = QString::fromLatin1(tool);
+        RegisterFormFactory(name, [name](QWidget* parent) { return new TestTool(name, parent); });
+    }
+}
+
 class MainWindowTest : public orvel::test::OrvelTest {
 protected:
     void SetUp() override {
         OrvelTest::SetUp();
         platform::ui::DialogSeam::reset();
-        calls().clear();
-        g_sProjectFile = ProgramFolder() + QStringLiteral("project.ovj");
-        ClearFormFactories();
-        frmProject::setAction({});
-        RegisterFormFactory(QStringLiteral("frmProfile"), [](QWidget* parent) { return new TestEditor(parent); });
-        RegisterFormFactory(QStringLiteral("frmProject"), [](QWidget* parent) { return new TestStartPage(parent); });
-        for (const char* tool : {"frmZevIdidide", "frmOptimizer", "frmPageCreater", "frmMetatag", "frmSiteStats",
-                                 "frmSearch", "frmSubmit", "frmSubmitManual"}) {
-            const QString name = QString::fromLatin1(tool);
-            RegisterFormFactory(name, [name](QWidget* parent) { return new TestTool(name, parent); });
-        }
+        setUpMainWindowStandIns();
     }
     void TearDown() override {
         m_window.reset();

@@ -1,10 +1,16 @@
 #include "vl/net/ReportMailOutbox.h"
 
+#include "vl/net/ProgramEnd.h"
+
+#include "platform/DataProtection.h"
 #include "platform/EventLoop.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/ReportMailPreferences.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
@@ -27,19 +33,6 @@
 using namespace vl;
 
 namespace {
-
-// The preferences a report is made with: the loopback server on `port`, logging in.
-void useServer(const QString& port) {
-    SetPreferenceInstance(std::make_shared<clsPreference>());
-    clsPreference& preference = g_oPreference();
-    preference.setReporterName(QStringLiteral("Report Robot"));
-    preference.setEmail(QStringLiteral("robot@bakers.example"));
-    preference.setSMTPServer(QStringLiteral("127.0.0.1"));
-    preference.setSMTPPort(port);
-    preference.setSMTPAuthentication(1);
-    preference.setSMTPUsername(QStringLiteral("robot"));
-    preference.setSMTPPassword(QStringLiteral("pw"));
-}
 
 ReportMailMessage report(const QString& subject, const QString& body) {
     return ReportMailMessage::FromPreferences(QStringLiteral("owner@bakers.example"), subject, body, QString());
@@ -90,13 +83,13 @@ private:
 // vl as the program runs it: its ways out wired, two reports queued to the server on args[0], then the event
 // loop until something ends the program.
 ORVEL_TEST_CHILD(reportMailUntilEnded) {
-    useServer(args.value(0));
-    ReportMailOutbox::EndWithTheProgram();
+    orvel::test::useLoopbackReportServer(args.value(0));
+    ProgramEnd::Install();
     ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), nullptr, {});
     ReportMailOutbox::instance().Send(report(QStringLiteral("Tuesday"), QStringLiteral("second report")), nullptr, {});
     std::printf("queued\n");
     std::fflush(stdout);
-    const int code = QCoreApplication::exec();
+    const int code = ProgramEnd::Exec();
     CloseLogs();
     return code;
 }
@@ -116,7 +109,7 @@ protected:
                           m_record, QStringLiteral("robot"), QStringLiteral("pw"), QStringLiteral("--hold"), m_hold},
                          0, 60000))
             << m_smtp.errorString().toStdString();
-        useServer(QString::number(m_smtp.port()));
+        orvel::test::useLoopbackReportServer(QString::number(m_smtp.port()));
     }
     void TearDown() override {
         // Nobody answers a box here again.
@@ -150,6 +143,17 @@ protected:
         return QDir(ReportMailOutbox::StoreFolder()).entryList({QStringLiteral("*.mail")}, QDir::Files, QDir::Name);
     }
     static QString errorLog() { return QString::fromUtf8(readFile(ErrorLogPath())); }
+    // The next start's box: what it says, answered `answer`.
+    static QString offerLeftAnswering(int answer) {
+        delete ReportMailOutbox::existing();
+        QStringList shown;
+        platform::setMessageBoxDisplay([&](const QString& prompt, int, const QString&, int) {
+            shown << prompt;
+            return answer;
+        });
+        ReportMailOutbox::OfferLeft(QStringLiteral("Orvel"));
+        return shown.join(QStringLiteral("\n----\n"));
+    }
 
     orvel::test::LocalServer m_smtp;
     QString m_record;
@@ -205,7 +209,7 @@ TEST_F(ReportMailOutboxTest, ReportsStoppedBySigtermAreKeptAndSentAtTheNextStart
                                        "\"Monday\" to owner@bakers.example (may have been delivered)\n"
                                        "\"Tuesday\" to owner@bakers.example\n\n"
                                        "Send them now? No drops them."));
-    EXPECT_EQ(style, platform::vbYesNo + platform::vbQuestion);
+    EXPECT_EQ(style, platform::vbYesNo + platform::vbQuestion + platform::vbCloseKeeps);
     ASSERT_TRUE(platform::waitUntil([&] { return delivered().size() == 2; }, 30000)) << errorLog().toStdString();
     EXPECT_EQ(delivered(), QStringList({QStringLiteral("first report"), QStringLiteral("second report")}));
     ASSERT_TRUE(platform::waitUntil([&] { return !ReportMailOutbox::existing()->isBusy(); }, 30000));
@@ -217,7 +221,7 @@ TEST_F(ReportMailOutboxTest, ReportsStoppedBySigtermAreKeptAndSentAtTheNextStart
 // nothing of it.
 TEST_F(ReportMailOutboxTest, AReportTheServerTookIsDoneThoughQuitIsUnanswered) {
     SilentAfterMessagePeer peer;
-    useServer(QString::number(peer.port()));
+    orvel::test::useLoopbackReportServer(QString::number(peer.port()));
     g_oPreference().setSMTPAuthentication(0);
     int sentAnswers = 0;
     int otherAnswers = 0;
@@ -270,4 +274,180 @@ TEST_F(ReportMailOutboxTest, ReportsLeftAndRefusedAtTheNextStartAreDroppedInWord
     QFile::remove(m_hold);
     ASSERT_TRUE(platform::waitUntil([&] { return readFile(m_record).count('\n') == 1; }, 30000));
     EXPECT_TRUE(delivered().isEmpty());
+}
+
+// vl is killed (SIGKILL) while the server holds its answer to the end of a report's data: that report's kept copy
+// was marked before the end went out, so the next start says it may have been delivered; the one waiting behind
+// it is not marked. The kept files are the user's alone.
+TEST_F(ReportMailOutboxTest, AKillWhileTheServerHoldsTheAnswerToTheDataLeavesTheReportMarked) {
+    std::unique_ptr<QProcess> child =
+        orvel::test::startChild(QStringLiteral("reportMailUntilEnded"), {QString::number(m_smtp.port())});
+    ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 1; }, 60000))
+        << child->readAll().toStdString() << errorLog().toStdString();
+    child->kill();
+    ASSERT_TRUE(child->waitForFinished(60000));
+
+    const QStringList files = kept();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(".maybe-delivered.mail"))) << files[0].toStdString();
+    EXPECT_FALSE(files[1].endsWith(QStringLiteral(".maybe-delivered.mail"))) << files[1].toStdString();
+    for (const QString& file : files)
+        EXPECT_EQ(QFile::permissions(ReportMailOutbox::StoreFolder() + file) & 0x0777,
+                  QFileDevice::ReadUser | QFileDevice::WriteUser)
+            << file.toStdString();
+
+    EXPECT_EQ(offerLeftAnswering(0), QStringLiteral("2 report mails were not sent before the program last ended:\n"
+                                                    "\"Monday\" to owner@bakers.example (may have been delivered)\n"
+                                                    "\"Tuesday\" to owner@bakers.example\n\n"
+                                                    "Send them now? No drops them."));
+    EXPECT_EQ(kept().size(), 2);
+}
+
+// Two copies of vl share the per-user folder. The reports one has queued are its own: the other's start neither
+// offers nor drops them, and each goes to the server once.
+TEST_F(ReportMailOutboxTest, TwoProgramsOnOneOutboxSendEachReportOnce) {
+    std::unique_ptr<QProcess> child =
+        orvel::test::startChild(QStringLiteral("reportMailUntilEnded"), {QString::number(m_smtp.port())});
+    ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 1; }, 60000))
+        << child->readAll().toStdString() << errorLog().toStdString();
+    ASSERT_EQ(kept().size(), 2);
+
+    // The second copy starts: nothing of the first's is offered.
+    EXPECT_EQ(offerLeftAnswering(int(platform::vbYes)), QString());
+    EXPECT_FALSE(ReportMailOutbox::existing()->isBusy());
+    EXPECT_EQ(offerLeftAnswering(int(platform::vbNo)), QString());
+    EXPECT_EQ(kept().size(), 2);
+
+    QFile::remove(m_hold);
+    ASSERT_TRUE(platform::waitUntil([&] { return kept().isEmpty(); }, 60000)) << errorLog().toStdString();
+    child->terminate();
+    ASSERT_TRUE(child->waitForFinished(60000));
+    EXPECT_EQ(delivered(), QStringList({QStringLiteral("first report"), QStringLiteral("second report")}));
+}
+
+// The outbox is on a full disk: the report still goes out, and the exit question and every later word say it is
+// not kept and will be lost; a report kept beside it is named as kept.
+TEST_F(ReportMailOutboxTest, AReportThatCannotBeKeptIsSaidToBeLost) {
+    QDir().mkpath(ReportMailOutbox::StoreFolder());
+    const QString folder = ReportMailOutbox::StoreFolder();
+    QString answered;
+    QObject receiver;
+    {
+        orvel::test::FullDisk full([&](const QString& path) { return path.startsWith(folder); });
+        ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), &receiver,
+                                          [&](bool, const QString& error) { answered = error; });
+    }
+    ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 1; }, 30000)) << errorLog().toStdString();
+    EXPECT_TRUE(kept().isEmpty());
+    const QString why =
+        QStringLiteral("it cannot be written to ") + folder + QStringLiteral(": No space left on device");
+    EXPECT_TRUE(
+        errorLog().contains(QStringLiteral("Report mail not kept on disk: \"Monday\" to owner@bakers.example: ") + why +
+                            QStringLiteral("\r\n")))
+        << errorLog().toStdString();
+    ReportMailOutbox& outbox = *ReportMailOutbox::existing();
+    EXPECT_EQ(outbox.ExitQuestion(),
+              QStringLiteral("A report mail is being sent:\n\"Monday\" to owner@bakers.example (may have been "
+                             "delivered)\n\nExit now and stop it? It is not kept: ") +
+                  why + QStringLiteral("; it will be lost if you exit now."));
+
+    outbox.Send(report(QStringLiteral("Tuesday"), QStringLiteral("second report")), &receiver, {});
+    EXPECT_EQ(kept().size(), 1);
+    EXPECT_EQ(outbox.ExitQuestion(),
+              QStringLiteral("A report mail is being sent and 1 more is waiting:\n\"Monday\" to owner@bakers.example "
+                             "(may have been delivered) (not kept: ") +
+                  why +
+                  QStringLiteral(")\n\"Tuesday\" to owner@bakers.example\n\nExit now and stop them? Those not kept "
+                                 "will be lost if you exit now; the others are kept and offered again at the next "
+                                 "start."));
+
+    EXPECT_EQ(ReportMailOutbox::StopForEnd(QStringLiteral("the program exited")), 2);
+    const QString lost = QStringLiteral("; it is not kept: ") + why + QStringLiteral(", so it is lost.");
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Report mail may have been delivered: \"Monday\" to "
+                                                   "owner@bakers.example: the program exited while the server's "
+                                                   "answer was awaited") +
+                                    lost + QStringLiteral("\r\n")))
+        << errorLog().toStdString();
+    EXPECT_EQ(answered, QStringLiteral("not sent: the program exited") + lost);
+    EXPECT_EQ(kept().size(), 1);
+}
+
+// The user changed the account's password after a report was kept: the next start sends it with the password the
+// preferences hold now, not the one kept with it. A password for another server stays with its own account.
+TEST_F(ReportMailOutboxTest, AKeptReportGoesWithThePasswordOfNow) {
+    QFile::remove(m_hold);
+    g_oPreference().setSMTPPassword(QStringLiteral("old password"));
+    ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), nullptr, {});
+    ASSERT_TRUE(platform::waitUntil([&] { return !ReportMailOutbox::existing()->isBusy(); }, 30000));
+    ASSERT_TRUE(errorLog().contains(QStringLiteral("535"))) << errorLog().toStdString();
+    ASSERT_EQ(kept().size(), 1);
+
+    ReportMailMessage other = report(QStringLiteral("x"), QStringLiteral("y"));
+    other.server = QStringLiteral("mail.elsewhere.example");
+    other.password = QStringLiteral("elsewhere");
+    EXPECT_EQ(other.WithPasswordOfNow().password, QStringLiteral("elsewhere"));
+
+    g_oPreference().setSMTPPassword(QStringLiteral("pw"));
+    EXPECT_EQ(offerLeftAnswering(int(platform::vbYes)),
+              QStringLiteral("A report mail was not sent before the program last ended:\n\"Monday\" to "
+                             "owner@bakers.example\n\nSend it now? No drops it."));
+    ASSERT_TRUE(platform::waitUntil([&] { return delivered().size() == 1; }, 30000)) << errorLog().toStdString();
+    EXPECT_EQ(delivered(), QStringList{QStringLiteral("first report")});
+    ASSERT_TRUE(platform::waitUntil([&] { return kept().isEmpty(); }, 30000));
+}
+
+// Kept files that cannot be read (cut, garbage) are named at the next start with why; a closed box or Yes keeps
+// them, No drops them, each named in error.log.
+TEST_F(ReportMailOutboxTest, AnUnreadableKeptFileIsNamedWithTheChoiceToDropIt) {
+    const QString folder = ReportMailOutbox::StoreFolder();
+    writeFile(QStringLiteral("root/vl/reportmail/0000000000001-000001-00000000.mail"), "{\"to\":\"owner@bakers.ex");
+    writeFile(QStringLiteral("root/vl/reportmail/0000000000002-000001-00000000.mail"), "\x01\x02 not a mail");
+    ASSERT_EQ(kept().size(), 2) << folder.toStdString();
+    const QString cut = folder + QStringLiteral("0000000000001-000001-00000000.mail");
+    const QString garbage = folder + QStringLiteral("0000000000002-000001-00000000.mail");
+    const QString box = offerLeftAnswering(int(platform::vbCancel));
+    EXPECT_TRUE(box.startsWith(QStringLiteral("2 kept report mails cannot be read, so they cannot be sent:\n") + cut +
+                               QStringLiteral(": it is no report mail (")))
+        << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("\n") + garbage + QStringLiteral(": it is no report mail (")))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith(QStringLiteral("\n\nKeep them for the next start? No drops them."))) << box.toStdString();
+    EXPECT_EQ(kept().size(), 2);
+    EXPECT_EQ(offerLeftAnswering(int(platform::vbYes)), box);
+    EXPECT_EQ(kept().size(), 2);
+
+    // Beside a report that can go: Yes sends it and keeps them, No drops them all.
+    ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), nullptr, {});
+    ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 1; }, 30000));
+    delete ReportMailOutbox::existing();
+    const QString both = offerLeftAnswering(int(platform::vbNo));
+    EXPECT_TRUE(both.startsWith(QStringLiteral("A report mail was not sent before the program last ended:\n\"Monday\" "
+                                               "to owner@bakers.example (may have been delivered)\n\n2 kept report "
+                                               "mails cannot be read")))
+        << both.toStdString();
+    EXPECT_TRUE(both.endsWith(QStringLiteral("\n\nSend those that can be sent now, keeping those that cannot be read "
+                                             "for the next start? No drops them all.")))
+        << both.toStdString();
+    EXPECT_TRUE(kept().isEmpty());
+    for (const QString& file : {cut, garbage})
+        EXPECT_EQ(errorLog().count(QStringLiteral("Report mail dropped: ") + file +
+                                   QStringLiteral(": it is no report mail (")),
+                  1)
+            << errorLog().toStdString();
+}
+
+// The password cannot be protected (the protection key is damaged): the report is not kept with an empty or a
+// clear password; it goes out now, and the exit question says it is not kept.
+TEST_F(ReportMailOutboxTest, AReportWhosePasswordCannotBeProtectedIsNotKept) {
+    writeFile(QStringLiteral("root/protect.key"), "short");
+    ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), nullptr, {});
+    ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 1; }, 30000)) << errorLog().toStdString();
+    EXPECT_TRUE(kept().isEmpty());
+    const QString question = ReportMailOutbox::existing()->ExitQuestion();
+    EXPECT_TRUE(question.contains(QStringLiteral("Exit now and stop it? It is not kept: its password cannot be "
+                                                 "protected: the protection key ")))
+        << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral("; it will be lost if you exit now."))) << question.toStdString();
+    QFile::remove(m_hold);
+    ASSERT_TRUE(platform::waitUntil([&] { return delivered().size() == 1; }, 30000)) << errorLog().toStdString();
 }

@@ -127,8 +127,15 @@ TEST_F(frmKeywordLibraryTest, SeparatorToggleEditSaveNewAndDeleteHaveTheirFileEf
     EXPECT_EQ(m_window->masterKeyword(), "green");
     EXPECT_EQ(fileBytes(folder() + "green.dat"), "\r\n");
 
-    // Switching with unsaved changes asks; No leaves the file alone.
+    // Switching with unsaved changes asks; the box closed stays on the keyword with its changes; No leaves the
+    // file alone.
     m_window->txtKeywords->setPlainText(QStringLiteral("g1\ng2"));
+    DialogSeam::queueCancel(DialogKind::MessageBox);
+    select(QStringLiteral("blue"));
+    EXPECT_EQ(m_window->masterKeyword(), "green");
+    EXPECT_EQ(m_window->txtKeywords->toPlainText(), "g1\ng2");
+    EXPECT_TRUE(m_window->changed());
+    EXPECT_EQ(m_window->lvwMasterKeyword->selectedItem()->text(), "green");
     DialogSeam::queueButton(platform::vbNo);
     select(QStringLiteral("blue"));
     EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to save the changes for keyword: 'green'?");
@@ -140,6 +147,23 @@ TEST_F(frmKeywordLibraryTest, SeparatorToggleEditSaveNewAndDeleteHaveTheirFileEf
     EXPECT_EQ(DialogSeam::lastShown().title, "Delete Keyword");
     EXPECT_FALSE(QFileInfo::exists(folder() + "blue.dat"));
     EXPECT_FALSE(masters().contains("blue"));
+}
+
+// Closing the window with unsaved changes asks: the box closed without an answer keeps the window open with
+// them; No closes it and leaves the file alone; Yes saves them.
+TEST_F(frmKeywordLibraryTest, ClosingWithChangesAsksAndTheBoxClosedKeepsThem) {
+    open();
+    select(QStringLiteral("blue"));
+    m_window->txtKeywords->setPlainText(QStringLiteral("edited"));
+    DialogSeam::queueCancel(DialogKind::MessageBox);
+    EXPECT_FALSE(m_window->close());
+    EXPECT_EQ(DialogSeam::lastShown().text, "Do you want to save the changes before closing this window?");
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(m_window->txtKeywords->toPlainText(), "edited");
+    EXPECT_EQ(fileBytes(folder() + "blue.dat"), "one\r\n\r\ntwo\r\n");
+    DialogSeam::queueButton(platform::vbYes);
+    EXPECT_TRUE(m_window->close());
+    EXPECT_EQ(fileBytes(folder() + "blue.dat"), "edited\r\n");
 }
 
 TEST_F(frmKeywordLibraryTest, DeletingTheOnlyMasterEmptiesTheBox) {
