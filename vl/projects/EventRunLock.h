@@ -8,9 +8,11 @@
 #include <vector>
 
 // Marks the scheduler's events whose submission is under way, across processes: the scheduler starts the
-// main program for an event while that program may already run it. One lock file per event under the
-// program folder ("EventRuns/"), locked (flock) while the run lasts; the lock goes with the process that
-// holds it, however that process ends. The file itself stays; only its lock counts.
+// main program for an event while that program may already run it, or while the user submits the event's
+// URLs by hand (a run by hand takes the locks of the events whose URL keys name its URLs). One lock file per
+// event under the program folder ("EventRuns/"), locked (flock) while the run lasts; the lock goes with the
+// process that holds it, however that process ends. The file itself stays; only its lock counts. A lock
+// that cannot be taken (a folder that refuses locks) proves nothing about other runs: its event is refused.
 namespace scheduler {
 
 class EventRunLock {
