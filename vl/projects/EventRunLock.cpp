@@ -51,6 +51,24 @@ bool listed(const QStringList& names, const QString& name) {
     return false;
 }
 
+// The event's lock taken: its descriptor; or -1, with the event added to `refused` (held, or why it cannot
+// be taken).
+int lockOrRefuse(const QString& event, QList<EventRunLock::Refusal>& refused) {
+    int fd = -1;
+    QString error;
+    switch (take(event, fd, error)) {
+    case Take::Taken:
+        return fd;
+    case Take::Held:
+        refused.append({event, QString()});
+        break;
+    case Take::Failed:
+        refused.append({event, error});
+        break;
+    }
+    return -1;
+}
+
 QString quotedNames(const QList<EventRunLock::Refusal>& refusals) {
     return QStringLiteral("'") + EventRunLock::names(refusals).join(QStringLiteral("', '")) + QStringLiteral("'");
 }
@@ -66,19 +84,8 @@ QList<EventRunLock::Refusal> EventRunLock::acquire(const QStringList& events) {
     for (const QString& event : events) {
         if (listed(this->events(), event) || listed(names(refused), event))
             continue;
-        int fd = -1;
-        QString error;
-        switch (take(event, fd, error)) {
-        case Take::Taken:
+        if (const int fd = lockOrRefuse(event, refused); fd >= 0)
             m_held.emplace_back(event, fd);
-            break;
-        case Take::Held:
-            refused.append({event, QString()});
-            break;
-        case Take::Failed:
-            refused.append({event, error});
-            break;
-        }
     }
     return refused;
 }
@@ -102,21 +109,9 @@ QStringList EventRunLock::events() const {
 
 QList<EventRunLock::Refusal> EventRunLock::running(const QStringList& events) {
     QList<Refusal> refused;
-    for (const QString& event : events) {
-        int fd = -1;
-        QString error;
-        switch (take(event, fd, error)) {
-        case Take::Taken:
+    for (const QString& event : events)
+        if (const int fd = lockOrRefuse(event, refused); fd >= 0)
             ::close(fd);
-            break;
-        case Take::Held:
-            refused.append({event, QString()});
-            break;
-        case Take::Failed:
-            refused.append({event, error});
-            break;
-        }
-    }
     return refused;
 }
 

@@ -22,6 +22,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <memory>
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -98,15 +100,21 @@ protected:
         return urls;
     }
 
+    // A run by hand of the profile's URLs in the submission window, started; `ended` is set when it ends.
+    static std::unique_ptr<vl::frmSubmit> startManualRun(const QString& project, const QString& site, bool& ended) {
+        auto window = std::make_unique<vl::frmSubmit>();
+        window->setScheduler(false);
+        window->Prepare();
+        window->show();
+        tickProfile(*window->tvwProject, project, site);
+        ended = false;
+        QObject::connect(window.get(), &vl::frmSubmit::runEnded, [&ended] { ended = true; });
+        window->Toolbar1->clickByKey(QStringLiteral("Submit"));
+        return window;
+    }
     QStringList manualRun(const QString& project, const QString& site) {
-        vl::frmSubmit window;
-        window.setScheduler(false);
-        window.Prepare();
-        window.show();
-        tickProfile(*window.tvwProject, project, site);
         bool ended = false;
-        QObject::connect(&window, &vl::frmSubmit::runEnded, [&] { ended = true; });
-        window.Toolbar1->clickByKey(QStringLiteral("Submit"));
+        const std::unique_ptr<vl::frmSubmit> window = startManualRun(project, site, ended);
         EXPECT_TRUE(platform::waitUntil([&] { return ended; }, 60000));
         return takeSubmitted();
     }
@@ -191,13 +199,8 @@ TEST_F(ScheduledAndManualRunTest, AManualAndAScheduledRunNeverSendTheSameURLAtOn
     // The run by hand waits for the engine's first answer.
     holdEngineReplies("manual");
     {
-        vl::frmSubmit window;
-        window.Prepare();
-        window.show();
-        tickProfile(*window.tvwProject, "Shop", "Bakery");
         bool ended = false;
-        QObject::connect(&window, &vl::frmSubmit::runEnded, [&] { ended = true; });
-        window.Toolbar1->clickByKey(QStringLiteral("Submit"));
+        const std::unique_ptr<vl::frmSubmit> window = startManualRun("Shop", "Bakery", ended);
         ASSERT_TRUE(platform::waitUntil([&] { return requestCount() == 1; }, 60000));
 
         m_clock.set(at(2026, 12, 14, 12, 0, 5));
@@ -240,20 +243,15 @@ TEST_F(ScheduledAndManualRunTest, AManualAndAScheduledRunNeverSendTheSameURLAtOn
     ASSERT_TRUE(platform::waitUntil([&] { return requestCount() == 1; }, 60000));
     const auto refusedByHand = [&](const QString& said) {
         SCOPED_TRACE(said.toStdString());
-        vl::frmSubmit window;
-        window.Prepare();
-        window.show();
-        tickProfile(*window.tvwProject, "Shop", "Bakery");
-        bool ended = false;
-        QObject::connect(&window, &vl::frmSubmit::runEnded, [&] { ended = true; });
         platform::ui::DialogSeam::queueButton(platform::vbOK);
-        window.Toolbar1->clickByKey(QStringLiteral("Submit"));
+        bool ended = false;
+        const std::unique_ptr<vl::frmSubmit> window = startManualRun("Shop", "Bakery", ended);
         ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 60000));
         EXPECT_EQ(platform::ui::DialogSeam::lastShown().text,
                   "The submission does not start: ticked URLs belong to scheduled events that cannot run beside "
                   "it.\r\n\r\n" +
                       said);
-        EXPECT_FALSE(window.isRunning());
+        EXPECT_FALSE(window->isRunning());
     };
     refusedByHand("The event 'Ev2' is being submitted already. A run of an event is not started again while its run "
                   "goes on, so its URLs are not sent twice.");
