@@ -268,5 +268,31 @@ TEST_F(ScheduledAndManualRunTest, AManualAndAScheduledRunNeverSendTheSameURLAtOn
     EXPECT_TRUE(takeSubmitted().isEmpty());
 }
 
+// A URL ticked while a run by hand goes on is sent only if the events that name it can be locked then: one
+// whose event runs elsewhere is left out of the run, and said once the run has ended.
+TEST_F(ScheduledAndManualRunTest, AURLTickedDuringARunByHandWhoseEventRunsIsLeftOutInWords) {
+    m_core.StartUp();
+    ASSERT_TRUE(newEvent("Market", "Bakery", "Market run"));
+    takeSubmitted();
+    holdEngineReplies("manual");
+    bool ended = false;
+    const std::unique_ptr<vl::frmSubmit> window = startManualRun("Shop", "Bakery", ended);
+    ASSERT_TRUE(platform::waitUntil([&] { return requestCount() == 1; }, 60000));
+    tickProfile(*window->tvwProject, "Market", "Bakery");
+    {
+        EventRunLock elsewhere;
+        ASSERT_TRUE(elsewhere.acquire({"Market run"}).isEmpty());
+        platform::ui::DialogSeam::queueButton(platform::vbOK);
+        EXPECT_EQ(orvel::test::serverGet(m_server.port(), "/release?name=manual"), "released");
+        ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 60000));
+        ASSERT_TRUE(platform::waitUntil([] { return platform::ui::DialogSeam::pendingAnswers() == 0; }, 30000));
+    }
+    EXPECT_EQ(takeSubmitted(), (QStringList{kU1, kU2}));
+    EXPECT_EQ(platform::ui::DialogSeam::lastShown().text,
+              "These URLs were not submitted:\r\n\r\n" + kU3 +
+                  ": The event 'Market run' is being submitted already. A run of an event is not started again "
+                  "while its run goes on, so its URLs are not sent twice.");
+}
+
 } // namespace
 } // namespace scheduler::test
