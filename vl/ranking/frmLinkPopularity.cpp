@@ -255,8 +255,8 @@ void frmLinkPopularity::tlbLinkPopularity_ButtonClick(const QString& key) {
         if (m_bRunning || tmrResume->isActive())
             return;
         // The ticked rows as listed now are the ones asked about, even if the list is refilled or a row
-        // unticked before their answers come.
-        // The last verification's marks go: a row shows its stored state until its new answer.
+        // unticked before their answers come. The last verification's marks go: a row shows its stored state
+        // until its new answer.
         m_verifyTargets.clear();
         m_verifyMarks.clear();
         const ui::ListItems& rows = lvwLinkPopularity->listItems();

@@ -250,6 +250,9 @@ frmOptimizer::Request frmOptimizer::currentRequest() const {
 }
 
 bool frmOptimizer::followProfile(Request& request) {
+    // A run without a named profile has no profile to follow, nor one that could be gone.
+    if (request.project.isEmpty() || request.webSite.isEmpty())
+        return true;
     const QString now = RenamedItemPath(request.project + u'/' + request.webSite, request.renames);
     request.renames = ItemRenameCount();
     // Names hold no "/": the first one parts the project from the profile.
