@@ -133,7 +133,7 @@ void SchedulerCore::DueDateCheck() {
         QString report = QStringLiteral("Events List:\r\n") + dashes(40) + QStringLiteral("\r\n");
         QString names;
         QList<EventPtr> due;
-        QStringList refused;
+        QList<EventRunLock::Refusal> refused;
         int i = 0;
         for (const EventPtr& event : m_colEvents) {
             ++i;
@@ -141,10 +141,10 @@ void SchedulerCore::DueDateCheck() {
             report += QStringLiteral("Event%1: '%2', next_run_time: %3\r\n").arg(i).arg(event->Name, next);
             const std::optional<QDate> nextDate = ReadDate(next);
             if (!next.isEmpty() && nextDate && nextDate->daysTo(today) >= 0) {
-                // A run of it still going on (the main program may run it from an earlier start) is not
-                // started again: it stays due.
-                if (!EventRunLock::running({event->Name}).isEmpty()) {
-                    refused << event->Name;
+                // A run of it still going on (the main program may run it from an earlier start, or the
+                // user its URLs by hand) is not started again, nor one whose lock cannot be taken: it stays due.
+                if (const QList<EventRunLock::Refusal> busy = EventRunLock::running({event->Name}); !busy.isEmpty()) {
+                    refused += busy;
                     continue;
                 }
                 names = names.isEmpty() ? event->Name : names + u';' + event->Name;
@@ -152,8 +152,8 @@ void SchedulerCore::DueDateCheck() {
             }
         }
         report += dashes(40) + QStringLiteral("\r\n");
-        for (const QString& name : refused)
-            report += EventRunLock::refusal(name, nowText(now)) + QStringLiteral("\r\n");
+        for (const EventRunLock::Refusal& event : refused)
+            report += EventRunLock::refusal(event, nowText(now)) + QStringLiteral("\r\n");
         if (names.isEmpty()) {
             vl::WriteEventLog(report + QStringLiteral("RunEvent: no task to be run at this time: ") + nowText(now));
         } else {
@@ -183,18 +183,23 @@ void SchedulerCore::DueDateCheck() {
     }
 }
 
-bool SchedulerCore::RunNow(const QString& rowText) {
+bool SchedulerCore::RunNow(const QString& rowText, QString* refusal) {
     const QString name = rowText.trimmed();
     if (!m_colEvents.contains(name)) {
         vl::WriteErrorLog(QStringLiteral("Event: ") + rowText + QStringLiteral(" is not in the collection."));
         return false;
     }
-    if (!EventRunLock::running({name}).isEmpty()) {
-        vl::WriteEventLog(EventRunLock::refusal(name, nowText(Now())));
+    if (const QList<EventRunLock::Refusal> refused = EventRunLock::running({name}); !refused.isEmpty()) {
+        vl::WriteEventLog(EventRunLock::refusal(refused.first(), nowText(Now())));
+        if (refusal)
+            *refusal = EventRunLock::refusalText(refused);
         return false;
     }
-    if (!ProcessEvent(rowText + QStringLiteral("/show=1")))
+    if (!ProcessEvent(rowText + QStringLiteral("/show=1"))) {
+        if (refusal)
+            *refusal = QStringLiteral("The event '") + name + QStringLiteral("' cannot start: ") + m_lastStartError;
         return false;
+    }
     markRun(*m_colEvents.item(name), Now());
     return true;
 }
@@ -207,6 +212,7 @@ bool SchedulerCore::ProcessEvent(const QString& arguments) {
     // The command line travels as one argument, never through a shell.
     if (platform::startDetached(program, {arguments}, QFileInfo(program).path(), &m_lastProcess, &error))
         return true;
+    m_lastStartError = error;
     const QString now = nowText(Now());
     vl::WriteEventLog(QStringLiteral("Error: Event '") + arguments + QStringLiteral("' can not start at: ") + now);
     vl::WriteErrorLog(QStringLiteral("ProcessEvent_Error: ") + error + QStringLiteral(" - '") + arguments +

@@ -40,8 +40,10 @@ public:
     bool Tick();
     void DueDateCheck();
     // Starts the main program for the event named by a list row's text, window shown, and marks the
-    // event run today (in memory; the file gets it with its next write). False when nothing started.
-    bool RunNow(const QString& rowText);
+    // event run today (in memory; the file gets it with its next write). False when nothing started;
+    // `refusal` then says why in words for a box (a run of it goes on, its lock cannot be taken, the main
+    // program cannot start), or stays as it was for a row that names no event.
+    bool RunNow(const QString& rowText, QString* refusal = nullptr);
     // Starts the main program with `arguments` as its one argument. False (logged) when it cannot start.
     bool ProcessEvent(const QString& arguments);
 
@@ -73,6 +75,7 @@ private:
     bool m_badTimeLogged = false;
     bool m_saveFailureTold = false;
     qint64 m_lastProcess = 0;
+    QString m_lastStartError; // why the last start of the main program failed
 };
 
 } // namespace scheduler

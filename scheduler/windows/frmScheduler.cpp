@@ -319,8 +319,13 @@ void frmScheduler::DaletedEvent() {
 }
 
 void frmScheduler::RunNow() {
-    if (const platform::ui::ListItem* row = lvwEvents->selectedItem())
-        m_core.RunNow(row->text());
+    const platform::ui::ListItem* row = lvwEvents->selectedItem();
+    if (!row)
+        return;
+    // A run that does not start is said here, not only in the event log.
+    QString refusal;
+    if (!m_core.RunNow(row->text(), &refusal) && !refusal.isEmpty())
+        msgBox(refusal, platform::vbExclamation, windowTitle(), 0, this);
 }
 
 void frmScheduler::ViewLog() {

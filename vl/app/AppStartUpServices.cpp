@@ -63,14 +63,15 @@ void AppStartUpServices::startScheduledSubmission(const QStringList& arguments) 
     const QString commandLine = arguments.join(u' ');
     const QStringList events = scheduler::EventRunLock::eventNames(commandLine);
     auto lock = std::make_shared<scheduler::EventRunLock>();
-    const QStringList busy = lock->acquire(events);
-    if (!busy.isEmpty()) {
+    const QList<scheduler::EventRunLock::Refusal> refused = lock->acquire(events);
+    if (!refused.isEmpty()) {
+        const QStringList busy = scheduler::EventRunLock::names(refused);
         QStringList free;
         for (const QString& event : events)
             if (!busy.contains(event, Qt::CaseInsensitive))
                 free << event;
         const bool showWindow = ScheduledSubmission::ShowsWindow(commandLine);
-        refuseRunning(busy, showWindow);
+        refuseRunning(refused, showWindow);
         if (free.isEmpty()) {
             // Started for nothing else: the program ends (after the box, when there is one).
             if (!showWindow && !hasRuns() && !m_mainWindow)
@@ -85,17 +86,13 @@ void AppStartUpServices::startScheduledSubmission(const QStringList& arguments) 
         startNextRun();
 }
 
-void AppStartUpServices::refuseRunning(const QStringList& events, bool showWindow) {
+void AppStartUpServices::refuseRunning(const QList<scheduler::EventRunLock::Refusal>& refused, bool showWindow) {
     const QString when = platform::formatDate(QDateTime::currentDateTime(), u"dd/mmm/yyyy hh:mm:ss AMPM");
-    for (const QString& event : events)
+    for (const scheduler::EventRunLock::Refusal& event : refused)
         WriteEventLog(scheduler::EventRunLock::refusal(event, when));
     if (!showWindow)
         return;
-    const QString names = QStringLiteral("'") + events.join(QStringLiteral("', '")) + QStringLiteral("'");
-    const QString prompt = (events.size() == 1 ? QStringLiteral("The event ") : QStringLiteral("The events ")) + names +
-                           QStringLiteral(" ") + (events.size() == 1 ? QStringLiteral("is") : QStringLiteral("are")) +
-                           QStringLiteral(" being submitted already. A run of an event is not started again while "
-                                          "its run goes on, so its URLs are not sent twice.");
+    const QString prompt = scheduler::EventRunLock::refusalText(refused);
     // Told from the event loop, once this hand-over is done.
     QTimer::singleShot(0, qApp, [this, prompt] {
         platform::ui::msgBox(prompt, platform::vbInformation, QApplication::applicationDisplayName());

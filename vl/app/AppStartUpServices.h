@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vl/projects/EventRunLock.h"
 #include "vl/projects/ProfileStartUpServices.h"
 
 #include <QList>
@@ -8,10 +9,6 @@
 #include <QStringList>
 
 #include <memory>
-
-namespace scheduler {
-class EventRunLock;
-}
 
 namespace vl {
 
@@ -35,7 +32,7 @@ private:
     void runClosed();
 
     QPointer<QWidget> m_mainWindow;
-    void refuseRunning(const QStringList& events, bool showWindow);
+    void refuseRunning(const QList<scheduler::EventRunLock::Refusal>& refused, bool showWindow);
 
     struct Run {
         QString commandLine;

@@ -29,6 +29,12 @@ bool stepFails(ItemRenameStep step, QString* error) {
     return e != 0;
 }
 
+// Old and new relative paths of each rename made, oldest first.
+QList<std::pair<QString, QString>>& renamesMade() {
+    static QList<std::pair<QString, QString>> made;
+    return made;
+}
+
 const QStringList& areas() {
     static const QStringList names{QStringLiteral("Projects"), QStringLiteral("Reports")};
     return names;
@@ -60,6 +66,24 @@ bool removeRecord(const QString& record) {
 }
 
 } // namespace
+
+qint64 ItemRenameCount() {
+    return renamesMade().size();
+}
+
+QString RenamedItemPath(const QString& relativePath, qint64 since) {
+    QString path = relativePath;
+    const QList<std::pair<QString, QString>>& made = renamesMade();
+    for (qsizetype i = std::max<qint64>(since, 0); i < made.size(); ++i) {
+        const auto& [from, to] = made.at(i);
+        // Names are kept exactly as the list holds them; a project's rename moves its profiles with it.
+        if (path == from)
+            path = to;
+        else if (path.startsWith(from + u'/'))
+            path = to + path.mid(from.size());
+    }
+    return path;
+}
 
 void setItemRenameStepHook(std::function<int(ItemRenameStep)> hook) {
     stepHook() = std::move(hook);
@@ -119,6 +143,7 @@ bool RenameItem(const QString& programFolder, const QString& listFile, const QSt
     // The list and the folders agree; a record that stays is settled (and said) at the next start.
     if (!stepFails(ItemRenameStep::Done, &why))
         removeRecord(record);
+    renamesMade().append({relativeOld, relativeNew});
     return true;
 }
 

@@ -33,6 +33,13 @@ inline constexpr char kItemRenameRecordName[] = "project.ovj-rename";
 bool RenameItem(const QString& programFolder, const QString& listFile, const QString& relativeOld,
                 const QString& relativeNew, const ProjectList& list, QString* failedFile, QString* error);
 
+// The renames RenameItem has made in this process, counted from its start: a result asked for under an
+// item's name (a fetch under way while the user renames) follows the renames made since to where the item
+// is now. `since` is the count when it was asked for; ItemRenameCount() is the count now.
+qint64 ItemRenameCount();
+// `relativePath` ("<project>/<profile>", or a project) as the renames after the first `since` made it.
+QString RenamedItemPath(const QString& relativePath, qint64 since);
+
 // Tests: hears of each step just after it is made; a step for which it gives an errno other than 0 fails
 // with it (the step is not made). nullptr for none.
 void setItemRenameStepHook(std::function<int(ItemRenameStep)> hook);

@@ -173,6 +173,42 @@ QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& 
     return urls;
 }
 
+QStringList EventsNamingUrls(const QString& path, const QStringList& urlKeys) {
+    QStringList events;
+    if (urlKeys.isEmpty())
+        return events;
+    QString problem;
+    const std::optional<platform::ProfileDocument> file = OpenEventFile(path, &problem);
+    if (!file)
+        return events;
+    QSet<QString> wanted;
+    for (const QString& key : urlKeys)
+        wanted.insert(key.toCaseFolded());
+    int count = 0;
+    try {
+        count = platform::CInt(platform::Val(vl::ReadIniValue(*file, kIndex, QStringLiteral("NumEvent"))));
+    } catch (const std::exception&) {
+        return events;
+    }
+    for (int i = 1; i <= count; ++i) {
+        const QString name = vl::ReadIniValue(*file, kIndex, QString::number(i));
+        if (name.isEmpty() || name.compare(QLatin1String(kIndex), Qt::CaseInsensitive) == 0 ||
+            events.contains(name, Qt::CaseInsensitive))
+            continue;
+        try {
+            for (const QString& key : ReadEventUrls(*file, name)) {
+                if (wanted.contains(key.toCaseFolded())) {
+                    events << name;
+                    break;
+                }
+            }
+        } catch (const std::exception&) {
+            // Its scheduled run reads no URL of it either.
+        }
+    }
+    return events;
+}
+
 namespace {
 
 // The events named one to a line, each problem a sentence; past the first few, how many more there are

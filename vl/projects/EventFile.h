@@ -50,6 +50,11 @@ QString EventNameRefusal(const QString& name);
 // beyond 16 bits throws the run time's overflow error. Keys are read whole, however long.
 QStringList ReadEventUrls(const platform::ProfileDocument& file, const QString& name);
 
+// The events of the file at `path` (in its index order) whose URL keys include any of `urlKeys`, compared
+// without case, read as the scheduled run reads an event's URLs: a file that cannot be opened names none
+// (the scheduled run finds no URLs in it either), an event whose URL count cannot be read is passed over.
+QStringList EventsNamingUrls(const QString& path, const QStringList& urlKeys);
+
 // How the last load went: a file that could not be read whole is never saved over, so that what the
 // scheduler did not understand is not lost.
 struct EventFileState {

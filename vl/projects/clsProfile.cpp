@@ -358,9 +358,9 @@ void clsProfile::GetSettings() {
         Language = ReadIniValue(file, kWebSiteInfo, "Language");
         LocalFileURL = ReadIniValue(file, kWebSiteInfo, "LocalFileURL");
         LogoURL = ReadIniValue(file, kWebSiteInfo, "LogoURL");
+        // Kept as the file holds it, so that the editor shows and saves back what is there; a ranking check
+        // counts 0 (missing, empty or no number) as 10 (LinksPerEngine).
         NumLinks = readNumber(file, kWebSiteInfo, "NumLinks");
-        if (NumLinks == 0)
-            NumLinks = 10;
 
         ContactName = ReadIniValue(file, kContactDetails, "ContactName");
         Email = ReadIniValue(file, kContactDetails, "Email");

@@ -81,9 +81,9 @@ public:
     qint16 BlockFFA = 0;
     QString MainCategory;
     QString Category;
-    QString EntryBy;  // not stored
-    QString EntryURL; // not stored
-    qint16 NumLinks = 0;
+    QString EntryBy;     // not stored
+    QString EntryURL;    // not stored
+    qint16 NumLinks = 0; // as the file holds it: 0 for none, which a ranking check counts as 10
     QString LogoURL;
 
     // True for a name that may stand as a project or web-site folder: not empty and accepted by

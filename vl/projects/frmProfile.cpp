@@ -445,8 +445,8 @@ void frmProfile::Prepare() {
         txtSendTo->setText(profile.SentTo);
         txtSubject->setText(profile.Subject);
         txtCC->setText(profile.CC);
-        // An empty box offers the scheme to type after; a URL without one shows with it.
-        txtLogoURL->setText(profile.LogoURL.isEmpty() ? QStringLiteral("http://") : logoURLToKeep(profile.LogoURL));
+        // An empty box offers the scheme to type after; a URL shows as the profile holds it.
+        txtLogoURL->setText(profile.LogoURL.isEmpty() ? QStringLiteral("http://") : profile.LogoURL);
         m_sLogoURLShown = txtLogoURL->text();
         UpdateReportOptionsUI();
         cboLinks->setCurrentText(QString::number(profile.NumLinks));

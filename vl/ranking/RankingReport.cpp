@@ -201,7 +201,35 @@ QString RankingReport::rankingSummary() const {
     return rows;
 }
 
-QString RankingReport::rankingDetails() const {
+QString RankingReport::MailSummary(const QString& summary) {
+    static const QString open = QStringLiteral("<a href=");
+    static const QString close = QStringLiteral("</a>");
+    static const QString pageLink = QStringLiteral("View full search results for this page");
+    QString out;
+    out.reserve(summary.size());
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype start = summary.indexOf(open, at, CI);
+        const qsizetype tagEnd = start < 0 ? -1 : summary.indexOf(u'>', start);
+        const qsizetype end = tagEnd < 0 ? -1 : summary.indexOf(close, tagEnd, CI);
+        if (end < 0)
+            break;
+        const QStringView value = QStringView(summary).mid(start + open.size(), tagEnd - start - open.size());
+        out += QStringView(summary).mid(at, start - at);
+        if (value.startsWith(QLatin1String("http://"), CI) || value.startsWith(QLatin1String("https://"), CI)) {
+            out += QStringView(summary).mid(start, end + close.size() - start);
+        } else {
+            const QStringView text = QStringView(summary).mid(tagEnd + 1, end - tagEnd - 1);
+            if (text != pageLink)
+                out += text;
+        }
+        at = end + close.size();
+    }
+    out += QStringView(summary).mid(at);
+    return out;
+}
+
+QString RankingReport::rankingDetails(bool forMail) const {
     QString rows;
     const QString folder = reportFolder(m_profile);
     for (const RankingEnginePtr& engine : m_engines) {
@@ -213,13 +241,14 @@ QString RankingReport::rankingDetails() const {
         const QString path =
             platform::resolveCaseInsensitive(folder.chopped(1), SummaryFileName(engine->EngineName, m_keyword));
         if (QFileInfo(path).isFile())
-            rows += QStringLiteral("<ol>") + readSummary(path) + QStringLiteral("</ol>");
+            rows += QStringLiteral("<ol>") + (forMail ? MailSummary(readSummary(path)) : readSummary(path)) +
+                    QStringLiteral("</ol>");
         rows += QStringLiteral("</font></td></tr>");
     }
     return rows;
 }
 
-QString RankingReport::Fill(const QString& text, const clsReporter& reporter) const {
+QString RankingReport::Fill(const QString& text, const clsReporter& reporter, bool forMail) const {
     QString urls;
     for (const QString& entry : m_urls)
         urls += QStringLiteral("<a href=\"") + html(AddHTTPToURL(entry)) + QStringLiteral("\">") + html(entry) +
@@ -232,7 +261,7 @@ QString RankingReport::Fill(const QString& text, const clsReporter& reporter) co
         {QStringLiteral("[Keyword]"), html(m_keyword)},
         {QStringLiteral("[numoflinks]"), QString::number(LinksPerEngine(m_profile))},
         {QStringLiteral("[RankingSummary]"), rankingSummary()},
-        {QStringLiteral("[RankingDetails]"), rankingDetails()},
+        {QStringLiteral("[RankingDetails]"), rankingDetails(forMail)},
         {QStringLiteral("<!--logo bottom-->"), logoMarkup(reporter, QStringLiteral("Bottom"))},
         {QStringLiteral("[ReporterURL]"), html(reporter.ReporterURL())},
         {QStringLiteral("[ReporterCompany]"), html(reporter.ReporterCompany())},
@@ -268,7 +297,7 @@ QString RankingReport::Fill(const QString& text, const clsReporter& reporter) co
     return filled;
 }
 
-QString RankingReport::Build() const {
+QString RankingReport::Build(bool forMail) const {
     const QFileInfo templateFile(TemplatePath());
     if (templateFile.isFile() && templateFile.size() > kMaxTemplateBytes)
         fail(platform::errors::PathFileAccessError, QStringLiteral("The report template is too large"));
@@ -276,7 +305,7 @@ QString RankingReport::Build() const {
         templateFile.isFile() ? platform::readTextFile(templateFile.filePath()) : CreateReportTemplate();
     clsReporter reporter;
     reporter.GetSetting();
-    return Fill(text, reporter);
+    return Fill(text, reporter, forMail);
 }
 
 QString RankingReport::CreateHTMLReport(RankingReportMail* mail) {
@@ -288,7 +317,7 @@ QString RankingReport::CreateHTMLReport(RankingReportMail* mail) {
         MakeRankingReportFolder(m_profile);
         const QString text = Build();
         if (mail && m_profile.RankingReport != 0)
-            mail->SentEmail(text, m_profile);
+            mail->SentEmail(Build(true), m_profile);
         QString error;
         if (!platform::writeTextFile(path, text, &error))
             fail(platform::errors::PathFileAccessError, error);

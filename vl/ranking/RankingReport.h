@@ -40,11 +40,17 @@ public:
     QString CreateHTMLReport(RankingReportMail* mail = nullptr);
 
     // The template (the user's file, else the built-in one) with every placeholder filled. Throws
-    // platform::RuntimeError for a template beyond kMaxTemplateBytes.
-    QString Build() const;
+    // platform::RuntimeError for a template beyond kMaxTemplateBytes. `forMail`: the copy that is mailed
+    // (see MailSummary).
+    QString Build(bool forMail = false) const;
     // The filled text of `templateText` with the identity of `reporter`: placeholders match without
     // regard to case, each occurrence is replaced, and text put in is not searched again.
-    QString Fill(const QString& templateText, const clsReporter& reporter) const;
+    QString Fill(const QString& templateText, const clsReporter& reporter, bool forMail = false) const;
+    // An engine's summary as the mailed report holds it: the links to the result pages saved beside the
+    // report (file names relative to its folder, which a mail's reader cannot open) are left out, and a
+    // result without a web address keeps its title as text. The summary as the result-page processor
+    // writes it: every link "<a href=" + an unquoted value + ">" + text + "</a>".
+    static QString MailSummary(const QString& summary);
 
     // The built-in template, every line ended by CR LF.
     static QString BuiltInTemplate();
@@ -61,7 +67,7 @@ public:
 
 private:
     QString rankingSummary() const;
-    QString rankingDetails() const;
+    QString rankingDetails(bool forMail) const;
 
     const clsProfile& m_profile;
     QString m_keyword;

@@ -211,6 +211,9 @@ void frmLinkPopularity::PopulataLinkPopularity() {
                                                                    record->Online != 0 ? QStringLiteral("Online")
                                                                                        : QStringLiteral("Offline"));
             row->setChecked(record->Selected != 0);
+            const auto mark = m_verifyMarks.constFind(record->Domain.toLower());
+            if (mark != m_verifyMarks.cend())
+                row->setSmallIcon(*mark);
             if (record->LinkPopularity) {
                 const int columns = lvwLinkPopularity->columnHeaders().count();
                 for (int i = 1; i <= record->LinkPopularity->count() && i < columns; ++i) {
@@ -251,6 +254,22 @@ void frmLinkPopularity::tlbLinkPopularity_ButtonClick(const QString& key) {
     } else if (isKey(key, "Verify")) {
         if (m_bRunning || tmrResume->isActive())
             return;
+        // The ticked rows as listed now are the ones asked about, even if the list is refilled or a row
+        // unticked before their answers come. The last verification's marks go: a row shows its stored state
+        // until its new answer.
+        m_verifyTargets.clear();
+        m_verifyMarks.clear();
+        const ui::ListItems& rows = lvwLinkPopularity->listItems();
+        for (int i = 1; i <= rows.count(); ++i) {
+            ui::ListItem* row = rows.item(i);
+            if (m_colLinkPopularity.contains(row->key()))
+                row->setSmallIcon(m_colLinkPopularity.item(row->key())->Online != 0 ? QStringLiteral("Online")
+                                                                                    : QStringLiteral("Offline"));
+            if (row->checked())
+                m_verifyTargets.append({row->key(), i});
+        }
+        m_nVerifyRows = rows.count();
+        m_nVerified = 0;
         m_nNextIndex = 0;
         m_bRunning = true;
         m_bVerifying = true;
@@ -296,6 +315,8 @@ void frmLinkPopularity::Start() {
         prgProgress->setValue(0);
         UpdateProgress();
         m_bRunning = true;
+        // The check's online states replace the last verification's marks when it refills the list.
+        m_verifyMarks.clear();
         EnableButtons();
         m_check->setEngines(m_colRankingEngines);
         m_check->setDomains(m_colLinkPopularity);
@@ -346,11 +367,8 @@ void frmLinkPopularity::checkFinished() {
 void frmLinkPopularity::VerifyURL() {
     try {
         ++m_nNextIndex;
-        const ui::ListItems& rows = lvwLinkPopularity->listItems();
-        for (int i = m_nNextIndex; !m_bStopVerify && i <= rows.count(); ++i) {
-            ui::ListItem* row = rows.item(i);
-            if (!row->checked())
-                continue;
+        if (!m_bStopVerify && m_nNextIndex <= m_verifyTargets.count()) {
+            const VerifyTarget& target = m_verifyTargets.at(m_nNextIndex - 1);
             if (!m_frmVerifyURL) {
                 m_frmVerifyURL = new frmHTTP(this);
                 m_frmVerifyURL->setConnections(1);
@@ -359,15 +377,15 @@ void frmLinkPopularity::VerifyURL() {
                 connect(m_frmVerifyURL, &frmHTTP::Cancelled, this, &frmLinkPopularity::m_frmVerifyURL_Cancelled);
             }
             if (m_nNextIndex == 1)
-                prgProgress->setRange(0, rows.count());
-            prgProgress->setValue(std::min(m_nNextIndex, prgProgress->maximum()));
-            setStatus(
-                message(QStringLiteral("Cap102"),
-                        QStringLiteral("Please wait while verifying web site: ") + row->text() + QStringLiteral(" ..."),
-                        {row->text()}));
-            m_nNextIndex = i;
-            m_sVerifyDomain = row->key();
-            m_frmVerifyURL->Connect(1, row->text(), QStringLiteral("Get"), QString());
+                prgProgress->setRange(0, m_nVerifyRows);
+            // The row from which the search for this one began, as the list stood at Verify.
+            const int from = m_nNextIndex == 1 ? 1 : m_verifyTargets.at(m_nNextIndex - 2).row + 1;
+            prgProgress->setValue(std::min(from, prgProgress->maximum()));
+            setStatus(message(QStringLiteral("Cap102"),
+                              QStringLiteral("Please wait while verifying web site: ") + target.domain +
+                                  QStringLiteral(" ..."),
+                              {target.domain}));
+            m_frmVerifyURL->Connect(1, target.domain, QStringLiteral("Get"), QString());
             return;
         }
     } catch (const std::exception& e) {
@@ -381,24 +399,36 @@ void frmLinkPopularity::endVerification() {
     m_bVerifying = false;
     m_bStopVerify = false;
     EnableButtons();
-    setStatus(message(QStringLiteral("Cap103"), QStringLiteral("Done")));
+    // "Done" only when every domain asked about got its answer or its mark; after Stop the rest are named.
+    const int left = int(m_verifyTargets.count()) - m_nVerified;
+    if (left <= 0)
+        setStatus(message(QStringLiteral("Cap103"), QStringLiteral("Done")));
+    else
+        setStatus(message(QStringLiteral("Cap106"),
+                          QStringLiteral("Stopped: ") + QString::number(left) + QStringLiteral(" of ") +
+                              QString::number(m_verifyTargets.count()) +
+                              QStringLiteral(" web sites were not verified."),
+                          {QString::number(left), QString::number(m_verifyTargets.count())}));
     prgProgress->setValue(0);
 }
 
 // The rows may have been refilled meanwhile (Show All, Selected Only): the answer marks the domain asked
-// about, wherever it is now, and a domain no longer listed keeps nothing. The verification goes on after it.
-ui::ListItem* frmLinkPopularity::verifiedRow() {
-    ui::ListItem* row = lvwLinkPopularity->listItems().find(m_sVerifyDomain);
-    if (row)
-        m_nNextIndex = row->index();
-    return row;
+// about, wherever it is now; a domain not listed now keeps its mark for when the list shows it again.
+void frmLinkPopularity::markVerified(const QString& icon) {
+    // One mark a domain: the pool's Cancelled after Stop does not undo the answer that came before it.
+    if (m_nNextIndex < 1 || m_nNextIndex > m_verifyTargets.count() || m_nVerified >= m_nNextIndex)
+        return;
+    const QString& domain = m_verifyTargets.at(m_nNextIndex - 1).domain;
+    m_verifyMarks.insert(domain.toLower(), icon);
+    ++m_nVerified;
+    if (ui::ListItem* row = lvwLinkPopularity->listItems().find(domain))
+        row->setSmallIcon(icon);
 }
 
 void frmLinkPopularity::m_frmVerifyURL_Completed(qint16, qint32 Status, const QString&) {
     if (!m_bVerifying)
         return;
-    if (ui::ListItem* row = verifiedRow())
-        row->setSmallIcon(Status < 200 || Status >= 400 ? QStringLiteral("Offline") : QStringLiteral("Active"));
+    markVerified(Status < 200 || Status >= 400 ? QStringLiteral("Offline") : QStringLiteral("Active"));
     // After Stop the verification ends when the pool reports that it has stopped.
     if (!m_bStopVerify)
         VerifyURL();
@@ -407,8 +437,7 @@ void frmLinkPopularity::m_frmVerifyURL_Completed(qint16, qint32 Status, const QS
 void frmLinkPopularity::m_frmVerifyURL_Cancelled() {
     if (!m_bVerifying)
         return;
-    if (ui::ListItem* row = verifiedRow())
-        row->setSmallIcon(QStringLiteral("Offline"));
+    markVerified(QStringLiteral("Offline"));
     if (m_bStopVerify)
         endVerification();
     else

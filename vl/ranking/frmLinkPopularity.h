@@ -3,6 +3,8 @@
 #include "vl/ranking/clsLinkPopularity.h"
 #include "vl/ranking/clsRankingEngine.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -79,7 +81,8 @@ private:
     void VerifyURL();
     void m_frmVerifyURL_Completed(qint16 Index, qint32 Status, const QString& Data);
     void m_frmVerifyURL_Cancelled();
-    platform::ui::ListItem* verifiedRow();
+    // Marks the domain under verification with `icon`, on its row when the list shows it.
+    void markVerified(const QString& icon);
     void endVerification();
 
     RankingEngineCollection m_colRankingEngines;
@@ -91,8 +94,18 @@ private:
     bool m_bVerifying = false;
     bool m_bStopVerify = false; // Stop during a verification ends it after the row in progress
     bool m_bUnloaded = false;
-    int m_nNextIndex = 0;    // the list row being verified
-    QString m_sVerifyDomain; // and its domain (the row's key)
+    // A verification works on the domains ticked when Verify was pressed, whatever the list shows later.
+    struct VerifyTarget {
+        QString domain; // the row's key
+        int row;        // the row's position when Verify was pressed
+    };
+    QList<VerifyTarget> m_verifyTargets;
+    int m_nNextIndex = 0;  // the position in m_verifyTargets of the domain being verified
+    int m_nVerified = 0;   // targets that got their answer or their mark
+    int m_nVerifyRows = 0; // rows listed when Verify was pressed: the progress bar's maximum
+    // The icons the last verification gave, by domain (lower case), shown again when the list is refilled
+    // until the next check or verification.
+    QHash<QString, QString> m_verifyMarks;
     LinkPopularityCheck* m_check;
     frmHTTP* m_frmVerifyURL = nullptr;
 };

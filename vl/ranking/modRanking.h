@@ -30,7 +30,8 @@ QString SafePathComponent(const QString& name);
 QString KeywordFilePart(const QString& keyword);
 
 // How many result links a ranking check reads per engine: the profile's NumLinks, where a count that is
-// not positive (a profile never read back from its file holds 0) counts as 10, as the file reads it.
+// not positive (0 is what a profile holds for a count its file lacks, leaves empty or holds as no number)
+// counts as 10.
 qint16 LinksPerEngine(const clsProfile& profile);
 
 // "<program folder>/Reports/<Project>/<WebSite>/ZevIdidide/", each missing level made in turn; the

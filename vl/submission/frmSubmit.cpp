@@ -99,6 +99,8 @@ frmSubmit::frmSubmit(QWidget* parent) : QWidget(parent, Qt::Window), m_run(std::
         tmrResume = oneShot("tmrResume", pacing.start, &frmSubmit::tmrResume_Timer);
         tmrClose = oneShot("tmrClose", pacing.close, &frmSubmit::tmrClose_Timer);
         connectRun();
+        // However the run ends (done, stopped, nothing to send, the window closed), its events may run again.
+        connect(this, &frmSubmit::runEnded, this, &frmSubmit::releaseEventLocks);
 
         SSTab1->setTab(0);
         g_oLanguage().LoadRes(this);

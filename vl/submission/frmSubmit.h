@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vl/projects/EventRunLock.h"
 #include "vl/projects/ProfileForm.h"
 #include "vl/projects/SubmitSelection.h"
 #include "vl/submission/SubmitRun.h"
@@ -151,6 +152,13 @@ private:
     void run_reportProgress(int value, int maximum);
     void run_siteCompleted(qint32 code, const QString& project, const QString& webSite);
     void run_ended(SubmitRun::End how);
+    // A run by hand takes the locks of the scheduler's events that name its URLs, as the events' own runs
+    // do, so that the two never send one URL at once: false (said in a box) when one cannot be taken.
+    bool lockEventsOfTickedURLs();
+    // The ticked URLs of a site that a run by hand may send: those ticked after its start whose event runs
+    // now are left out, and said when the run has ended.
+    QStringList lockedURLs(const QString& webSite, const QStringList& urls);
+    void releaseEventLocks();
 
     // frmSubmitResults.cpp: the engine list
     void run_engineConnected(const QString& EngineName);
@@ -171,6 +179,8 @@ private:
     bool m_bMsg101Declined = false;       // the last start check ended on "No" to the profiles without engines
     bool m_bTickedWithoutEngines = false; // the last count met ticked URLs of profiles without engines
     platform::ui::ImageList* m_images = nullptr;
+    scheduler::EventRunLock m_eventLock; // a run by hand: its URLs' events, held until it ends
+    QStringList m_lockRefusals;          // URLs left out of it, each with why
 
     QTimer* tmrScheduler = nullptr;
     QTimer* tmrResume = nullptr;

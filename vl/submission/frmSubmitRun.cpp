@@ -3,6 +3,7 @@
 #include "vl/submission/frmSubmit.h"
 
 #include "platform/EventLoop.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/StatusBar.h"
@@ -13,7 +14,9 @@
 #include "vl/projects/clsProfile.h"
 #include "vl/submission/clsSubmit.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -101,6 +104,11 @@ void frmSubmit::tmrResume_Timer() {
         InitProgressDisplay();
     } catch (const std::exception&) {
     }
+    // A scheduled run's events were locked as it arrived; a run by hand locks the events of what it sends.
+    if (!m_bScheduler && !lockEventsOfTickedURLs()) {
+        emit runEnded();
+        return;
+    }
     m_iNodeIndex = 0;
     m_run->setScheduler(m_bScheduler);
     m_run->start(m_lTotalURLs, m_dRemainTime);
@@ -123,6 +131,8 @@ std::optional<SubmitSite> frmSubmit::nextSiteOfTree() {
         for (ui::Node* child = node->child(); child; child = child->next())
             if (child->checked())
                 site.urls << child->text();
+        if (!m_bScheduler)
+            site.urls = lockedURLs(site.webSite, site.urls);
         if (site.urls.isEmpty())
             continue;
         m_siteNode = node;
@@ -153,6 +163,58 @@ void frmSubmit::StopRun() {
     if (m_bScheduler)
         tmrClose->start();
     emit runEnded();
+}
+
+bool frmSubmit::lockEventsOfTickedURLs() {
+    m_eventLock.release();
+    m_lockRefusals.clear();
+    QStringList keys;
+    const ui::Nodes& nodes = tvwProject->nodes();
+    for (int i = 1; i <= nodes.count(); ++i) {
+        const ui::Node* node = nodes.item(i);
+        if (node->checked() && SubmitSelection::kindOf(node->key()) == SubmitSelection::Kind::URL)
+            keys << node->key();
+    }
+    const QList<scheduler::EventRunLock::Refusal> refused = m_eventLock.acquireForUrls(keys);
+    if (refused.isEmpty())
+        return true;
+    m_eventLock.release();
+    ui::msgBox(text("Msg109", QStringLiteral("The submission does not start: ticked URLs belong to scheduled events "
+                                             "that cannot run beside it.\r\n\r\n")) +
+                   scheduler::EventRunLock::refusalText(refused),
+               platform::vbOKOnly | platform::vbExclamation, windowTitle(), 0, this);
+    return false;
+}
+
+QStringList frmSubmit::lockedURLs(const QString& webSite, const QStringList& urls) {
+    QStringList keys;
+    for (const QString& url : urls)
+        keys << SubmitSelection::urlKey(webSite, url);
+    // The events of the URLs ticked at the start are held already: only later ticks can be refused.
+    if (m_eventLock.acquireForUrls(keys).isEmpty())
+        return urls;
+    QStringList kept;
+    for (int i = 0; i < urls.size(); ++i) {
+        const QList<scheduler::EventRunLock::Refusal> refused = m_eventLock.acquireForUrls({keys[i]});
+        if (refused.isEmpty())
+            kept << urls[i];
+        else
+            m_lockRefusals << urls[i] + QStringLiteral(": ") + scheduler::EventRunLock::refusalText(refused);
+    }
+    return kept;
+}
+
+void frmSubmit::releaseEventLocks() {
+    m_eventLock.release();
+    if (m_lockRefusals.isEmpty())
+        return;
+    const QString said = text("Msg110", QStringLiteral("These URLs were not submitted:\r\n\r\n")) +
+                         m_lockRefusals.join(QStringLiteral("\r\n\r\n"));
+    m_lockRefusals.clear();
+    // Said once the run's own end is over, even when the window closes with it.
+    QTimer::singleShot(0, qApp, [self = QPointer<frmSubmit>(this), said, title = windowTitle()] {
+        ui::msgBox(said, platform::vbOKOnly | platform::vbExclamation, title, 0, self.data());
+    });
 }
 
 void frmSubmit::run_urlStarted(const QString& URL) {

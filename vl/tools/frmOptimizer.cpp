@@ -12,6 +12,8 @@
 #include "platform/ui/Help.h"
 #include "platform/ui/TabStrip.h"
 #include "platform/web/Browsers.h"
+#include "vl/foundation/InterruptedSaves.h"
+#include "vl/foundation/ProjectList.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/clsRegister.h"
@@ -180,6 +182,7 @@ void frmOptimizer::releaseHttp() {
 }
 
 void frmOptimizer::Prepare() {
+    forgetOtherReport();
     if (!m_oProfile || m_oProfile->WebSite.isEmpty() || m_oProfile->Project.isEmpty())
         return;
     cboKeywords->clear();
@@ -242,7 +245,41 @@ frmOptimizer::Request frmOptimizer::currentRequest() const {
         request.project = m_oProfile->Project;
         request.webSite = m_oProfile->WebSite;
     }
+    request.renames = ItemRenameCount();
     return request;
+}
+
+bool frmOptimizer::followProfile(Request& request) {
+    // A run without a named profile has no profile to follow, nor one that could be gone.
+    if (request.project.isEmpty() || request.webSite.isEmpty())
+        return true;
+    const QString now = RenamedItemPath(request.project + u'/' + request.webSite, request.renames);
+    request.renames = ItemRenameCount();
+    // Names hold no "/": the first one parts the project from the profile.
+    const qsizetype slash = now.indexOf(u'/');
+    request.project = now.left(slash);
+    request.webSite = now.mid(slash + 1);
+    QString error;
+    const std::optional<ProjectList> list = ProjectList::load(g_sProjectFile, &error);
+    // A list that cannot be read says nothing about the profile: its own folder does.
+    if (!list)
+        return QFileInfo(ProgramFolder() + QStringLiteral("Projects/") + now).isDir();
+    for (const ProjectListEntry& project : list->projects)
+        if (project.name == request.project && project.profiles.contains(request.webSite))
+            return true;
+    return false;
+}
+
+void frmOptimizer::forgetOtherReport() {
+    if (m_sReportFile.isEmpty() && m_sHilightFile.isEmpty())
+        return;
+    Request shown = m_reportRequest;
+    if (followProfile(shown) && requestShown(shown))
+        return;
+    m_sReportFile.clear();
+    m_sHilightFile.clear();
+    if (tbsOptimizer->selectedIndex() == 1 || tbsOptimizer->selectedIndex() == 2)
+        showFile({});
 }
 
 // Profiles are told apart by their project and name, as the main window's tree does: the window gets a
@@ -365,7 +402,22 @@ void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& dat
     EndOptimize();
 }
 
-void frmOptimizer::OptimizePage(const Request& request, const QString& page) {
+void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
+    // The profile may have been renamed while the page was fetched: the report goes where it is now. One
+    // deleted meanwhile gets nothing written for it, and that is said.
+    Request request = asked;
+    if (!followProfile(request)) {
+        EndOptimize();
+        const QString said =
+            message(QStringLiteral("Msg114"),
+                    QStringLiteral("The web site profile '") + request.webSite + QStringLiteral("' of the project '") +
+                        request.project + QStringLiteral("' no longer exists, so the report on ") + request.urlBox +
+                        QStringLiteral(" is not saved."),
+                    {request.webSite, request.project, request.urlBox});
+        // Said once the reply's own handling is over.
+        QTimer::singleShot(0, this, [this, said] { showMessage(said); });
+        return;
+    }
     QString reportPath;
     QString hilightPath;
     bool saved = false;
@@ -410,6 +462,9 @@ void frmOptimizer::OptimizePage(const Request& request, const QString& page) {
         if (shown) {
             m_sReportFile = reportPath;
             m_sHilightFile = hilightPath;
+            m_reportRequest = request;
+            // Shown under its profile's name as it is now (a rename meanwhile left the old one here).
+            lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
             // Selecting the first tab shows the report; when it is selected already the report is shown here.
             if (tbsOptimizer->selectedIndex() != 1)
                 tbsOptimizer->setSelectedIndex(1);

@@ -90,9 +90,15 @@ private:
         QString keyword;
         QString project;
         QString webSite;
+        qint64 renames = 0; // the renames made before it was asked for (ItemRenameCount)
     };
     Request currentRequest() const;
+    // The request's profile as it is now: renamed meanwhile, it follows the rename. False when the project
+    // list no longer holds it (deleted meanwhile).
+    static bool followProfile(Request& request);
     bool requestShown(const Request& request) const;
+    // Forgets a report of a profile other than the one now set, and leaves the browser blank if it shows it.
+    void forgetOtherReport();
     void OptimizePage(const Request& request, const QString& page);
     void HighlightPage(const Request& request, const QString& page, const QString& path);
     void EndOptimize();
@@ -115,6 +121,7 @@ private:
     QString m_sReportFile;
     QString m_sHilightFile;
     Request m_request;                                // of the run in progress
+    Request m_reportRequest;                          // of the report shown (m_sReportFile)
     PageCharset m_pageCharset = PageCharset::Western; // of the page being optimized
     bool m_bOptimizing = false;
     QString m_sFormTitle;

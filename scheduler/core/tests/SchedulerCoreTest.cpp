@@ -254,6 +254,37 @@ TEST_F(DueCheckTest, AnEventWhoseRunGoesOnIsNotStartedAgain) {
     EXPECT_EQ(standInArguments(), QStringList{"Ev1/show=1"});
 }
 
+// An event whose lock cannot be taken (here its lock file cannot be opened; on a network folder flock may
+// fail with ENOLCK): nothing proves that no run holds it, so the due check and Run Now do not start it and
+// say why; the other due events start.
+TEST_F(DueCheckTest, AnEventWhoseLockCannotBeTakenIsNotStartedAndTheLogSaysWhy) {
+    m_core.option().ScreenShow = 0;
+    addEvent("Ev1", "Monthly", QDate(2026, 12, 14), kNeverRun);
+    addEvent("Ev2", "Monthly", QDate(2026, 12, 14), kNeverRun);
+    const QString lock = EventRunLock::lockPath(QStringLiteral("Ev1"));
+    ASSERT_TRUE(QDir().mkpath(lock));
+    const QByteArray refused = "Error: Event 'Ev1' can not start at: 14/12/2026 12:00:05 PM - its run cannot be "
+                               "marked as going on (" +
+                               lock.toUtf8() +
+                               " - Is a directory), so another run could send its URLs at the same time; it is "
+                               "not submitted.\r\n";
+    m_core.DueDateCheck();
+    EXPECT_EQ(standInArguments(), QStringList{"Ev2/show=0"});
+    EXPECT_EQ(last("Ev1"), kNeverRun) << "still due";
+    EXPECT_TRUE(fileOf("Events.log").contains(refused + QByteArray("RunEvent: 'Ev2' start at: ")))
+        << fileOf("Events.log").data();
+    EXPECT_TRUE(fileOf("error.log").contains("EventRunLock error: " + lock.toUtf8() + " - Is a directory"));
+
+    QFile::remove(tempPath("bin/argv.txt"));
+    QFile::remove(vl::EventLogPath());
+    QString why;
+    EXPECT_FALSE(m_core.RunNow("Ev1", &why));
+    EXPECT_EQ(fileOf("Events.log"), refused);
+    EXPECT_TRUE(why.startsWith("The run of the event 'Ev1' cannot be marked as going on: " + lock))
+        << why.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tempPath("bin/argv.txt")));
+}
+
 // ---- The timer ----------------------------------------------------------------------------------
 
 class TimerTest : public DueCheckTest {

@@ -3,6 +3,7 @@
 // Both runs must hand the same URLs to the engines, played by one local HTTP server.
 #include "scheduler/windows/frmEvent.h"
 
+#include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Toolbar.h"
@@ -13,8 +14,15 @@
 #include "vl/foundation/clsEngines.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modStartUp.h"
+#include "vl/projects/EventRunLock.h"
 #include "vl/submission/SubmitRun.h"
 #include "vl/submission/frmSubmit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +90,9 @@ protected:
         for (const orvel::test::RecordedRequest& request : orvel::test::serverRequests(m_server.port())) {
             EXPECT_TRUE(request.target.startsWith(query)) << request.target.toStdString();
             QByteArray value = request.target.mid(query.size()).toLatin1();
+            // The URL's own "&" is encoded: the first one ends the value (a held reply's "&hold=" follows).
+            if (const qsizetype amp = value.indexOf('&'); amp >= 0)
+                value.truncate(amp);
             value.replace('+', ' ');
             urls << platform::text::decode(QByteArray::fromPercentEncoding(value));
         }
@@ -89,20 +100,27 @@ protected:
         return urls;
     }
 
+    // A run by hand of the profile's URLs in the submission window, started; `ended` is set when it ends.
+    static std::unique_ptr<vl::frmSubmit> startManualRun(const QString& project, const QString& site, bool& ended) {
+        auto window = std::make_unique<vl::frmSubmit>();
+        window->setScheduler(false);
+        window->Prepare();
+        window->show();
+        tickProfile(*window->tvwProject, project, site);
+        ended = false;
+        QObject::connect(window.get(), &vl::frmSubmit::runEnded, [&ended] { ended = true; });
+        window->Toolbar1->clickByKey(QStringLiteral("Submit"));
+        return window;
+    }
     QStringList manualRun(const QString& project, const QString& site) {
-        vl::frmSubmit window;
-        window.setScheduler(false);
-        window.Prepare();
-        window.show();
-        tickProfile(*window.tvwProject, project, site);
         bool ended = false;
-        QObject::connect(&window, &vl::frmSubmit::runEnded, [&] { ended = true; });
-        window.Toolbar1->clickByKey(QStringLiteral("Submit"));
+        const std::unique_ptr<vl::frmSubmit> window = startManualRun(project, site, ended);
         EXPECT_TRUE(platform::waitUntil([&] { return ended; }, 60000));
         return takeSubmitted();
     }
 
-    QStringList scheduledRun(const QString& project, const QString& site, const QString& event) {
+    // A new event of the profile's URLs, made and saved in the scheduler's event window.
+    bool newEvent(const QString& project, const QString& site, const QString& event) {
         frmEvent dialog(m_core);
         dialog.Form_Load();
         dialog.show();
@@ -110,7 +128,11 @@ protected:
         dialog.txtName->setText(event);
         dialog.cmdOK->click();
         EXPECT_FALSE(dialog.isVisible()) << platform::ui::DialogSeam::lastShown().text.toStdString();
-        if (dialog.isVisible())
+        return !dialog.isVisible();
+    }
+
+    QStringList scheduledRun(const QString& project, const QString& site, const QString& event) {
+        if (!newEvent(project, site, event))
             return {};
         EXPECT_TRUE(m_core.Tick());
         const qint64 pid = m_core.lastStartedProcess();
@@ -118,6 +140,19 @@ protected:
         EXPECT_TRUE(platform::waitUntil([&] { return ended(pid); }, 60000)) << "the unattended run ends the program";
         return takeSubmitted();
     }
+
+    // The engine's replies are held under `hold` until the test lets them go (none: not held); read by the
+    // program as it starts, and here again for the window's runs in this process. The server forgets a
+    // release with its requests (takeSubmitted).
+    void holdEngineReplies(const char* hold) {
+        const QByteArray query = hold ? QByteArray("u=<url>&hold=") + hold : QByteArray("u=<url>");
+        const QByteArray engines = "Name=Alpha,AddURL=http://add.example/alpha,Type=Eng,Category=N,Method=GET,Action=" +
+                                   QStringLiteral("http://127.0.0.1:%1/reply").arg(m_server.port()).toLatin1() +
+                                   ",\"Query=" + query + "\"\r\n";
+        writeFile("root/windows/" + QString::fromLatin1(vl::kEngineFileName), engines);
+        vl::CreateEngineCol({});
+    }
+    int requestCount() const { return int(orvel::test::serverRequests(m_server.port()).size()); }
 
     const QString kU1 = QStringLiteral("http://www.bakery.example/");
     const QString kU2 = QStringLiteral("http://www.bakery.example/cakes.html");
@@ -149,6 +184,114 @@ TEST_F(ScheduledAndManualRunTest, AScheduledAndAManualRunOfOneProfileSubmitTheSa
         const QStringList scheduled = scheduledRun(c.project, c.site, QStringLiteral("Ev%1").arg(hour));
         EXPECT_EQ(scheduled, manual) << fileOf("Events.log").data() << fileOf("error.log").data();
     }
+}
+
+// A run by hand of an event's URLs takes the event's lock: while it waits for the engine, the scheduler's
+// due check and the program started for the event (as a check that raced the run's start would start it)
+// refuse the event, which stays due and runs once the manual run has ended. The other way round, a run by
+// hand of the URLs of an event whose scheduled run (the real program) waits is refused in a box. A lock
+// that cannot be taken refuses the run by hand in words too. The engine gets each URL once per run.
+TEST_F(ScheduledAndManualRunTest, AManualAndAScheduledRunNeverSendTheSameURLAtOnce) {
+    m_core.StartUp();
+    ASSERT_TRUE(newEvent("Shop", "Bakery", "Ev1"));
+    takeSubmitted();
+
+    // The run by hand waits for the engine's first answer.
+    holdEngineReplies("manual");
+    {
+        bool ended = false;
+        const std::unique_ptr<vl::frmSubmit> window = startManualRun("Shop", "Bakery", ended);
+        ASSERT_TRUE(platform::waitUntil([&] { return requestCount() == 1; }, 60000));
+
+        m_clock.set(at(2026, 12, 14, 12, 0, 5));
+        EXPECT_TRUE(m_core.Tick());
+        EXPECT_EQ(m_core.lastStartedProcess(), 0) << "the due check started the event beside the run by hand";
+        EXPECT_EQ(m_core.events().item("Ev1")->LastLookup, kNeverRun) << "it stays due";
+        const QByteArray refused = "Error: Event 'Ev1' can not start at: ";
+        EXPECT_EQ(fileOf("Events.log").count(refused + "14/12/2026 12:00:05 PM - a run of it is still going on"), 1)
+            << fileOf("Events.log").data();
+
+        QProcess program;
+        program.start(QStringLiteral(ORVEL_VL_PROGRAM), {QStringLiteral("Ev1/show=0")});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(fileOf("Events.log").count(refused), 2) << fileOf("Events.log").data();
+
+        EXPECT_EQ(requestCount(), 1);
+        EXPECT_EQ(orvel::test::serverGet(m_server.port(), "/release?name=manual"), "released");
+        ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 60000));
+    }
+    EXPECT_EQ(takeSubmitted(), (QStringList{kU1, kU2}));
+
+    // The run by hand is over: the next check runs the event.
+    holdEngineReplies(nullptr);
+    m_clock.set(at(2026, 12, 14, 15, 0, 5));
+    ASSERT_TRUE(m_core.Tick());
+    qint64 pid = m_core.lastStartedProcess();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(platform::waitUntil([&] { return ended(pid); }, 60000));
+    EXPECT_EQ(takeSubmitted(), (QStringList{kU1, kU2}));
+    EXPECT_EQ(m_core.events().item("Ev1")->LastLookup, QDate(2026, 12, 14));
+
+    // A second event of the same URLs runs in the program and waits for the engine: the run by hand is
+    // refused in a box and sends nothing.
+    ASSERT_TRUE(newEvent("Shop", "Bakery", "Ev2"));
+    holdEngineReplies("scheduled");
+    m_clock.set(at(2026, 12, 14, 18, 0, 5));
+    ASSERT_TRUE(m_core.Tick());
+    pid = m_core.lastStartedProcess();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(platform::waitUntil([&] { return requestCount() == 1; }, 60000));
+    const auto refusedByHand = [&](const QString& said) {
+        SCOPED_TRACE(said.toStdString());
+        platform::ui::DialogSeam::queueButton(platform::vbOK);
+        bool ended = false;
+        const std::unique_ptr<vl::frmSubmit> window = startManualRun("Shop", "Bakery", ended);
+        ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 60000));
+        EXPECT_EQ(platform::ui::DialogSeam::lastShown().text,
+                  "The submission does not start: ticked URLs belong to scheduled events that cannot run beside "
+                  "it.\r\n\r\n" +
+                      said);
+        EXPECT_FALSE(window->isRunning());
+    };
+    refusedByHand("The event 'Ev2' is being submitted already. A run of an event is not started again while its run "
+                  "goes on, so its URLs are not sent twice.");
+    EXPECT_EQ(requestCount(), 1);
+    EXPECT_EQ(orvel::test::serverGet(m_server.port(), "/release?name=scheduled"), "released");
+    ASSERT_TRUE(platform::waitUntil([&] { return ended(pid); }, 60000));
+    EXPECT_EQ(takeSubmitted(), (QStringList{kU1, kU2}));
+
+    // A lock that cannot be taken: nothing proves that no run holds the event, so nothing is sent.
+    const QString lock = EventRunLock::lockPath("Ev1");
+    ASSERT_TRUE(QFile::remove(lock) && QDir().mkpath(lock));
+    refusedByHand("The run of the event 'Ev1' cannot be marked as going on: " + lock +
+                  " - Is a directory. It is not started, so that another run cannot send its URLs at the same time.");
+    EXPECT_TRUE(takeSubmitted().isEmpty());
+}
+
+// A URL ticked while a run by hand goes on is sent only if the events that name it can be locked then: one
+// whose event runs elsewhere is left out of the run, and said once the run has ended.
+TEST_F(ScheduledAndManualRunTest, AURLTickedDuringARunByHandWhoseEventRunsIsLeftOutInWords) {
+    m_core.StartUp();
+    ASSERT_TRUE(newEvent("Market", "Bakery", "Market run"));
+    takeSubmitted();
+    holdEngineReplies("manual");
+    bool ended = false;
+    const std::unique_ptr<vl::frmSubmit> window = startManualRun("Shop", "Bakery", ended);
+    ASSERT_TRUE(platform::waitUntil([&] { return requestCount() == 1; }, 60000));
+    tickProfile(*window->tvwProject, "Market", "Bakery");
+    {
+        EventRunLock elsewhere;
+        ASSERT_TRUE(elsewhere.acquire({"Market run"}).isEmpty());
+        platform::ui::DialogSeam::queueButton(platform::vbOK);
+        EXPECT_EQ(orvel::test::serverGet(m_server.port(), "/release?name=manual"), "released");
+        ASSERT_TRUE(platform::waitUntil([&] { return ended; }, 60000));
+        ASSERT_TRUE(platform::waitUntil([] { return platform::ui::DialogSeam::pendingAnswers() == 0; }, 30000));
+    }
+    EXPECT_EQ(takeSubmitted(), (QStringList{kU1, kU2}));
+    EXPECT_EQ(platform::ui::DialogSeam::lastShown().text,
+              "These URLs were not submitted:\r\n\r\n" + kU3 +
+                  ": The event 'Market run' is being submitted already. A run of an event is not started again "
+                  "while its run goes on, so its URLs are not sent twice.");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "scheduler/windows/frmOption.h"
 #include "scheduler/windows/frmTrayIcon.h"
 #include "tests/support/FullDisk.h"
+#include "vl/projects/EventRunLock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -548,6 +549,43 @@ TEST_F(SchedulerWindowTest, ADueCheckUpdatesTheRowsOfTheEventsThatRan) {
     EXPECT_EQ(standInArguments(), QStringList{"Ev1/show=0"});
     EXPECT_EQ(row(window.lvwEvents->listItems().item(1)),
               (QStringList{"Ev1", "every Monday Start at: 10/Dec/2026", "21/Dec/2026", "14/Dec/2026 12:00:05"}));
+}
+
+// Run Now that does not start the event says why in a box of the scheduler: a run of it goes on, its lock
+// cannot be taken, the main program cannot start. Once nothing stands in the way, it starts without a box.
+TEST_F(SchedulerWindowTest, ARunNowThatDoesNotStartIsSaidInABox) {
+    writeProgramFile("Event.dat", kEv1);
+    frmScheduler& window = openScheduler();
+    window.lvwEvents->setSelectedItem(window.lvwEvents->listItems().item(1));
+    const QString lockPath = EventRunLock::lockPath("Ev1");
+    const auto runNow = [&](const QString& said) {
+        SCOPED_TRACE(said.toStdString());
+        DialogSeam::reset();
+        DialogSeam::queueButton(platform::vbOK);
+        window.tbrScheduler->clickByKey("Run");
+        ASSERT_EQ(DialogSeam::shown().size(), 1);
+        EXPECT_TRUE(DialogSeam::lastShown().text.contains(said)) << DialogSeam::lastShown().text.toStdString();
+        EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+        EXPECT_EQ(DialogSeam::lastShown().title, window.windowTitle());
+        EXPECT_FALSE(QFileInfo::exists(tempPath("bin/argv.txt")));
+    };
+    {
+        EventRunLock held;
+        ASSERT_TRUE(held.acquire({"Ev1"}).isEmpty());
+        runNow("The event 'Ev1' is being submitted already.");
+    }
+    // A lock file that cannot be opened, as a folder that refuses locks gives none.
+    ASSERT_TRUE(QFile::remove(lockPath) && QDir().mkpath(lockPath));
+    runNow("The run of the event 'Ev1' cannot be marked as going on: " + lockPath + " - Is a directory");
+    ASSERT_TRUE(QDir().rmdir(lockPath));
+    SchedulerCore::setMainProgramPath(tempPath("bin/missing"));
+    runNow("The event 'Ev1' cannot start: ");
+    SchedulerCore::setMainProgramPath(m_standIn);
+
+    DialogSeam::reset();
+    window.tbrScheduler->clickByKey("Run");
+    EXPECT_EQ(standInArguments(), QStringList{"Ev1/show=1"});
+    EXPECT_TRUE(DialogSeam::shown().isEmpty());
 }
 
 // An edit that moves the start past the last run makes the event count as never run; one that leaves it

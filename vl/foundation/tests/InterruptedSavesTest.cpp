@@ -157,6 +157,24 @@ TEST_F(InterruptedSavesTest, ARenameWhoseStepFailsIsUndoneWholeAndSaysWhere) {
     }
 }
 
+// A name asked for before renames follows those made since, a project's rename taking its profiles along;
+// a rename that failed moves nothing.
+TEST_F(InterruptedSavesTest, ANameAskedForBeforeRenamesFollowsThem) {
+    seed();
+    const qint64 before = ItemRenameCount();
+    QString failedFile, error;
+    ASSERT_TRUE(RenameItem(program(), list(), "P1/site1", "P1/harbour", listOf("P1", "harbour"), &failedFile, &error));
+    const qint64 between = ItemRenameCount();
+    ASSERT_TRUE(RenameItem(program(), list(), "P1", "Anchor", listOf("Anchor", "harbour"), &failedFile, &error));
+    setItemRenameStepHook([](ItemRenameStep step) { return step == ItemRenameStep::ListSaved ? ENOSPC : 0; });
+    EXPECT_FALSE(RenameItem(program(), list(), "Anchor", "Lost", listOf("Lost", "harbour"), &failedFile, &error));
+    EXPECT_EQ(RenamedItemPath("P1/site1", before), "Anchor/harbour");
+    EXPECT_EQ(RenamedItemPath("P1/harbour", between), "Anchor/harbour");
+    EXPECT_EQ(RenamedItemPath("P1x/site1", before), "P1x/site1") << "a project whose name only begins alike";
+    EXPECT_EQ(RenamedItemPath("Other/home", before), "Other/home");
+    EXPECT_EQ(RenamedItemPath("Anchor/harbour", ItemRenameCount()), "Anchor/harbour");
+}
+
 // Copies of our files that a stopped save left (their names as the atomic writer makes them) go at the next
 // start; a user's files that look alike, and a copy another program may be writing now, stay.
 TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept) {

@@ -72,7 +72,7 @@ TEST_F(clsProfileImportTest, PreviousVersionProfilesConvertSaveAndReadBack) {
                      "Food", "Ada Penrose", "ada@harbour.example", "Harbour Lights Ltd", "3 Quay Street", "Porthleven",
                      "TR13 9JA", "Cornwall", "United Kingdom", "01326 000000", "01326 000001", "crumb&crust"}));
     EXPECT_EQ(back.BlockFFA, 1);
-    EXPECT_EQ(back.NumLinks, 10); // not imported: saved as 0, read as 10
+    EXPECT_EQ(back.NumLinks, 0); // not imported: saved and read back as 0 (a ranking check counts it as 10)
     EXPECT_EQ(urls(back), (QStringList{"http://www.harbour.example/", "http://www.harbour.example/cakes.html"}));
     const QString stored = QString::fromLatin1(readFile(profileFile("Cornwall", "Harbour Lights")));
     EXPECT_FALSE(stored.contains("crumb&crust")); // the plain password of the old file is stored protected

@@ -165,7 +165,7 @@ TEST_F(clsProfileTest, FullProfileSavedMatchesFixtureAndReadsBack) {
     EXPECT_EQ(back.Title, p.Title);
     EXPECT_EQ(back.Keywords, "bread cakes harbour");
     EXPECT_EQ(back.Description, p.Description.left(559));
-    EXPECT_EQ(back.NumLinks, 10);
+    EXPECT_EQ(back.NumLinks, 0);
     EXPECT_EQ(back.Company, p.Company);
     EXPECT_EQ(back.Postcode, "TR13 9JA");
     EXPECT_EQ(back.Password, "crumb&crust");
@@ -227,7 +227,6 @@ TEST_F(clsProfileTest, TextInEveryScriptIsKeptWhole) {
         EXPECT_EQ(back.City, s.text);
         EXPECT_EQ(back.Description, platform::text::leftChars(p.Description, 559));
         back.Description = p.Description;
-        back.NumLinks = p.NumLinks; // a stored 0 reads as 10 (see NumLinksReadsZeroEmptyAndTextAsTen)
         back.SaveSettings();
         EXPECT_EQ(stored(), first);
     }
@@ -280,12 +279,14 @@ TEST_F(clsProfileTest, MissingOrUnsafeNamesTouchNothing) {
     EXPECT_EQ(after, before);
 }
 
-TEST_F(clsProfileTest, NumLinksReadsZeroEmptyAndTextAsTen) {
+// The count reads as the file holds it, so that the editor shows and saves back a stored 0; a count that
+// is empty or no number reads 0 too. A ranking check counts 0 as 10 (modRanking's LinksPerEngine).
+TEST_F(clsProfileTest, NumLinksReadsAsTheFileHoldsIt) {
     clsProfile fresh = profile();
     fresh.GetSettings(); // no Profile.dat yet: nothing read
     EXPECT_EQ(fresh.NumLinks, 0);
 
-    const std::pair<const char*, qint16> cases[] = {{"0", 10}, {"", 10}, {"many", 10}, {"25", 25}, {"7 links", 7}};
+    const std::pair<const char*, qint16> cases[] = {{"0", 0}, {"", 0}, {"many", 0}, {"25", 25}, {"7 links", 7}};
     for (const auto& [stored, expected] : cases) {
         seedProfile("[Web Site Info]\r\nNumLinks=" + QByteArray(stored) + "\r\n");
         clsProfile p = profile();

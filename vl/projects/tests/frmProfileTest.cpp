@@ -427,7 +427,7 @@ TEST_F(frmProfileTest, BoxesKeepWholeCharactersUpToTheirLimitsAndSaveThemByteFor
         {editor->txtPassword, "Contact Details", "Password", 10},
     };
     auto edited = profile();
-    edited->NumLinks = 10; // as a profile reads back without one
+    edited->NumLinks = 10;
     show(edited);
     editor->chkSubmitReport->setChecked(true);
     for (const Value& value : values) {
@@ -514,7 +514,7 @@ TEST_F(frmProfileTest, ImportedValuesBeyondTheBasicPlaneKeepTheirLengthThroughTh
                            "\r\nCompany: " + company + "\r\nAddress: " + address + "\r\nCity: Old\r\n")
                               .toUtf8());
     auto imported = profile();
-    imported->NumLinks = 10; // not imported: what the editor shows for none
+    imported->NumLinks = 10;
     DialogSeam::queueButton(vbOK);
     imported->SetWebFormProfile(tempPath("site.txt"));
     EXPECT_EQ(DialogSeam::lastShown().text, "2 values were longer than the profile holds:\r\n\r\n"
@@ -543,7 +543,8 @@ TEST_F(frmProfileTest, ImportedValuesBeyondTheBasicPlaneKeepTheirLengthThroughTh
 }
 
 // A value the file lacks stays absent, and a value a list does not offer is kept as the file holds it: a save
-// after another change leaves those keys byte for byte.
+// after another change leaves those keys byte for byte. A logo URL without its scheme and a count of links of
+// 0 show as the file holds them.
 TEST_F(frmProfileTest, ListValuesTheFileLacksOrTheListsDoNotOfferAreSavedAsTheFileHoldsThem) {
     auto stored = profile();
     stored->Title = "Harbour";
@@ -562,6 +563,7 @@ TEST_F(frmProfileTest, ListValuesTheFileLacksOrTheListsDoNotOfferAreSavedAsTheFi
         const char* language;
         const char* country;
         const char* logo;
+        const char* links = "10";
     };
     const Case cases[] = {
         {"absent",
@@ -585,11 +587,13 @@ TEST_F(frmProfileTest, ListValuesTheFileLacksOrTheListsDoNotOfferAreSavedAsTheFi
          {{"WebType=Personal Site\r\n", "WebType=Business\r\n"},
           {"Language=German\r\n", "Language=Klingon\r\n"},
           {"Country=Germany\r\n", "Country=Narnia\r\n"},
-          {"LogoURL=http://harbour.example/logo.png\r\n", "LogoURL=harbour.example/logo.png\r\n"}},
+          {"LogoURL=http://harbour.example/logo.png\r\n", "LogoURL=harbour.example/logo.png\r\n"},
+          {"NumLinks=10\r\n", "NumLinks=0\r\n"}},
          "Business",
          "Klingon",
          "Narnia",
-         "http://harbour.example/logo.png"},
+         "harbour.example/logo.png",
+         "0"},
     };
     frmProfile* editor = open();
     for (const Case& c : cases) {
@@ -606,6 +610,7 @@ TEST_F(frmProfileTest, ListValuesTheFileLacksOrTheListsDoNotOfferAreSavedAsTheFi
         EXPECT_EQ(editor->cboLanguage->currentText(), c.language);
         EXPECT_EQ(editor->cboCountry->currentText(), c.country);
         EXPECT_EQ(editor->txtLogoURL->text(), c.logo);
+        EXPECT_EQ(editor->cboLinks->currentText(), c.links);
         editor->txtCity->setText("New");
         editor->SaveProfile();
         ASSERT_FALSE(editor->Dirty());
@@ -864,7 +869,7 @@ TEST_F(frmProfileTest, LinksToScanTakeAnyNumberAndNothingElse) {
         bool saved;
         qint16 stored;
     };
-    for (const Case& c : {Case{"25", true, 25}, Case{"7 5", true, 75}, Case{"abc", true, 10}, Case{"70000", false, 0},
+    for (const Case& c : {Case{"25", true, 25}, Case{"7 5", true, 75}, Case{"abc", true, 0}, Case{"70000", false, 0},
                           Case{"-32769", false, 0}}) {
         frmProfile* editor = open();
         auto edited = profile("Alpha", QString::fromLatin1(c.typed).remove(' '));
@@ -876,7 +881,7 @@ TEST_F(frmProfileTest, LinksToScanTakeAnyNumberAndNothingElse) {
         EXPECT_EQ(editor->Dirty(), !c.saved) << c.typed;
         EXPECT_EQ(QFileInfo::exists(profileFile(edited)), c.saved) << c.typed;
         if (c.saved) {
-            EXPECT_EQ(reread(edited)->NumLinks, c.stored) << c.typed; // 0 reads back as 10
+            EXPECT_EQ(reread(edited)->NumLinks, c.stored) << c.typed;
         } else {
             EXPECT_TRUE(errorLog().endsWith("frmProfile_SaveProfile error: Overflow\r\n")) << errorLog().toStdString();
             EXPECT_EQ(DialogSeam::lastShown().text,

@@ -335,10 +335,55 @@ TEST_F(frmLinkPopularityTest, VerifyMarksTheTickedRowsAndStopEndsIt) {
     ASSERT_TRUE(platform::waitUntil([&] { return targets(scripted).contains("GET /hang"); }, 30000));
     EXPECT_EQ(status(), "Please wait while verifying web site: " + QString::fromLatin1(hang) + " ...");
     click("Stop");
-    ASSERT_TRUE(platform::waitUntil([&] { return status() == "Done"; }, 30000));
-    EXPECT_FALSE(w->isRunning());
+    // Not "Done": the row after it was asked about and got neither an answer nor a mark.
+    ASSERT_TRUE(platform::waitUntil([&] { return !w->isRunning(); }, 30000));
+    EXPECT_EQ(status(), "Stopped: 1 of 2 web sites were not verified.");
     EXPECT_EQ(row(4)->smallIcon(), "Offline");
     EXPECT_EQ(row(5)->smallIcon(), "Online") << "never verified after Stop";
+}
+
+// Three of four domains ticked, Verify, and during the held replies a row is unticked and the list refilled
+// (Selected Only): every domain asked about is requested once and marked, and "Done" comes only after the last.
+TEST_F(frmLinkPopularityTest, VerifyAsksEveryTickedDomainWhateverTheListShowsLater) {
+    LocalServer scripted;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(scripted)) << scripted.errorString().toStdString();
+    writeFile("root/windows/ovreng4.dat",
+              "[LinkPopularity]\r\n1=Alpha\r\n[Alpha]\r\nEngineURL=http://127.0.0.1:1/\r\n");
+    const QByteArray host = "127.0.0.1:" + port(scripted);
+    const QByteArray first = host + "/reply?hold=first&body=ok";
+    const QByteArray second = host + "/reply?hold=second&body=ok";
+    const QByteArray third = host + "/reply?status=500&body=no";
+    writeDomains({first, "idle.example", second, third});
+    writeFile("root/vl/LinkPopularity.dat", "Domain=" + first + "\r\nSelected=-1\r\nDomain=" + second +
+                                                "\r\nSelected=-1\r\nDomain=" + third + "\r\nSelected=-1\r\n");
+    frmLinkPopularity* w = open();
+    ASSERT_EQ(w->lvwLinkPopularity->listItems().count(), 4);
+    const QString idle = row(2)->smallIcon();
+    click("Verify");
+    ASSERT_TRUE(platform::waitUntil([&] { return targets(scripted).count() == 1; }, 30000));
+    // The row under way is unticked and drops out of the list; the rows after it move up.
+    row(1)->setData(0, Qt::CheckStateRole, Qt::Unchecked);
+    click("SelectedOnly");
+    ASSERT_EQ(w->lvwLinkPopularity->listItems().count(), 2);
+    ASSERT_EQ(orvel::test::serverGet(scripted.port(), "/release?name=first"), "released");
+    ASSERT_TRUE(platform::waitUntil([&] { return targets(scripted).count() == 2; }, 30000));
+    EXPECT_TRUE(w->isRunning());
+    EXPECT_NE(status(), "Done") << "said while a domain still waits for its answer";
+    ASSERT_EQ(orvel::test::serverGet(scripted.port(), "/release?name=second"), "released");
+    ASSERT_TRUE(platform::waitUntil([&] { return !w->isRunning(); }, 30000));
+    EXPECT_EQ(status(), "Done");
+    const QString path = "GET /reply?";
+    EXPECT_EQ(targets(scripted),
+              QStringList({path + "hold=first&body=ok", path + "hold=second&body=ok", path + "status=500&body=no"}));
+    EXPECT_EQ(row(1)->text(), QString::fromLatin1(second));
+    EXPECT_EQ(row(1)->smallIcon(), "Active");
+    EXPECT_EQ(row(2)->text(), QString::fromLatin1(third));
+    EXPECT_EQ(row(2)->smallIcon(), "Offline");
+    // The domain that was not listed when its answer came shows its mark once listed again.
+    click("ShowAll");
+    EXPECT_EQ(row(1)->smallIcon(), "Active");
+    EXPECT_EQ(row(2)->smallIcon(), idle) << "never asked about";
+    EXPECT_EQ(w->domains().item(4)->Online, -1) << "the stored state stays";
 }
 
 // The list is refilled (Selected Only) while a row's answer is held: the answer marks the domain asked

@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionMatchIterator>
 #include <QStyle>
 #include <QTest>
 
@@ -179,6 +181,45 @@ protected:
     }
     QString folder() const { return m_profile->WebSiteFolder(); }
     QString reportFolder() const { return ProgramFolder() + QStringLiteral("Reports/Widgets/Blue Site/ZevIdidide/"); }
+    // A local SMTP server that records each connection in the file whose path it gives, and the
+    // preferences and the profile that mail the report to it.
+    QString startMailServer(LocalServer& smtp) const {
+        const QString record = tempPath(QStringLiteral("smtp.jsonl"));
+        EXPECT_TRUE(smtp.start(orvel::test::python(),
+                               {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
+                                QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw")},
+                               0, 60000))
+            << smtp.errorString().toStdString();
+        clsPreference& preference = g_oPreference();
+        preference.setReporterName(QStringLiteral("Rank Robot"));
+        preference.setCompanyName(QStringLiteral("Widgets & Co"));
+        preference.setEmail(QStringLiteral("robot@widgets.example"));
+        preference.setWebSite(QStringLiteral("http://www.widgets.example"));
+        preference.setSMTPServer(QStringLiteral("127.0.0.1"));
+        preference.setSMTPPort(QString::number(smtp.port()));
+        preference.setSMTPAuthentication(1);
+        preference.setSMTPUsername(QStringLiteral("robot"));
+        preference.setSMTPPassword(QStringLiteral("pw"));
+        m_profile->RankingReport = 1;
+        m_profile->SentTo = QStringLiteral("owner@widgets.example, boss@widgets.example");
+        m_profile->CC = QStringLiteral("agency@promo.example");
+        m_profile->Subject = QStringLiteral("Weekly ranking");
+        return record;
+    }
+    // The last connection the server recorded, once there is one.
+    static QJsonObject lastConnection(const QString& record) {
+        QJsonObject connection;
+        EXPECT_TRUE(platform::waitUntil(
+            [&] {
+                const QByteArray text = fileBytes(record).trimmed();
+                if (text.isEmpty())
+                    return false;
+                connection = QJsonDocument::fromJson(text.split('\n').last()).object();
+                return true;
+            },
+            30000));
+        return connection;
+    }
 
     LocalServer m_server;
     std::shared_ptr<clsProfile> m_profile;
@@ -286,26 +327,7 @@ TEST_F(frmZevIdideTest, ResultsThatCannotBeStoredAreSaid) {
 // from the user's template; its outcome is shown, also when the window was closed meanwhile.
 TEST_F(frmZevIdideTest, ReportIsMailedFromTheUserTemplate) {
     LocalServer smtp;
-    const QString record = tempPath(QStringLiteral("smtp.jsonl"));
-    ASSERT_TRUE(smtp.start(orvel::test::python(),
-                           {QStringLiteral(ORVEL_TEST_DATA_DIR "/../../../net/tests/data/smtp_test_server.py"),
-                            QStringLiteral("{port}"), record, QStringLiteral("robot"), QStringLiteral("pw")},
-                           0, 60000))
-        << smtp.errorString().toStdString();
-    clsPreference& preference = g_oPreference();
-    preference.setReporterName(QStringLiteral("Rank Robot"));
-    preference.setCompanyName(QStringLiteral("Widgets & Co"));
-    preference.setEmail(QStringLiteral("robot@widgets.example"));
-    preference.setWebSite(QStringLiteral("http://www.widgets.example"));
-    preference.setSMTPServer(QStringLiteral("127.0.0.1"));
-    preference.setSMTPPort(QString::number(smtp.port()));
-    preference.setSMTPAuthentication(1);
-    preference.setSMTPUsername(QStringLiteral("robot"));
-    preference.setSMTPPassword(QStringLiteral("pw"));
-    m_profile->RankingReport = 1;
-    m_profile->SentTo = QStringLiteral("owner@widgets.example, boss@widgets.example");
-    m_profile->CC = QStringLiteral("agency@promo.example");
-    m_profile->Subject = QStringLiteral("Weekly ranking");
+    const QString record = startMailServer(smtp);
     QDir().mkpath(ProgramFolder() + QStringLiteral("templates"));
     QFile templ(RankingReport::TemplatePath());
     ASSERT_TRUE(templ.open(QIODevice::WriteOnly));
@@ -322,16 +344,7 @@ TEST_F(frmZevIdideTest, ReportIsMailedFromTheUserTemplate) {
         [&] { return m_host->statuses.contains(QStringLiteral("The ranking report was mailed.")); }, 30000))
         << m_host->statuses.join(" | ").toStdString();
 
-    QJsonObject connection;
-    ASSERT_TRUE(platform::waitUntil(
-        [&] {
-            const QByteArray text = fileBytes(record).trimmed();
-            if (text.isEmpty())
-                return false;
-            connection = QJsonDocument::fromJson(text.split('\n').last()).object();
-            return true;
-        },
-        30000));
+    const QJsonObject connection = lastConnection(record);
     EXPECT_TRUE(connection[QStringLiteral("client")].toString().contains(QStringLiteral("AUTH LOGIN\r\n")));
     const QJsonArray messages = connection[QStringLiteral("messages")].toArray();
     ASSERT_EQ(messages.size(), 1);
@@ -348,6 +361,50 @@ TEST_F(frmZevIdideTest, ReportIsMailedFromTheUserTemplate) {
     const QByteArray report = fileBytes(reportFolder() + QStringLiteral("blue widgets.html"));
     EXPECT_TRUE(report.startsWith("<HTML><body>Widgets &amp; Co ranks blue widgets: <tr bgcolor=#FFFFFF"));
     EXPECT_TRUE(content.endsWith(QStringLiteral("\r\n\r\n") + QString::fromLatin1(report) + QStringLiteral("\r\n")));
+    smtp.stop();
+}
+
+// The mailed report (the built-in layout) links only to what a mail's reader can open: the result pages saved
+// beside the report on this machine are left out of it, and a result without a web address keeps its title as
+// text; every link it holds is closed. The report on disk keeps its links to the pages beside it.
+TEST_F(frmZevIdideTest, TheMailedReportLinksOnlyToTheWeb) {
+    LocalServer smtp;
+    const QString record = startMailServer(smtp);
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    ASSERT_TRUE(runCheck(w));
+    ASSERT_TRUE(platform::waitUntil(
+        [&] { return m_host->statuses.contains(QStringLiteral("The ranking report was mailed.")); }, 30000))
+        << m_host->statuses.join(" | ").toStdString();
+    const QJsonArray messages = lastConnection(record)[QStringLiteral("messages")].toArray();
+    ASSERT_EQ(messages.size(), 1);
+    const QString content = messages[0].toObject()[QStringLiteral("content")].toString();
+    const QString body = content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4);
+
+    static const QRegularExpression start(QStringLiteral("<a\\s+href=\"?([^\" >]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList targets;
+    for (QRegularExpressionMatchIterator it = start.globalMatch(body); it.hasNext();)
+        targets << it.next().captured(1);
+    ASSERT_FALSE(targets.isEmpty());
+    for (const QString& target : targets)
+        EXPECT_TRUE(target.startsWith("http://") || target.startsWith("https://") || target.startsWith("mailto:"))
+            << target.toStdString();
+    EXPECT_EQ(body.count(QStringLiteral("</a>"), Qt::CaseInsensitive), targets.size());
+    const qsizetype rankUrl = body.indexOf(QStringLiteral("Rank URL:"));
+    ASSERT_GE(rankUrl, 0);
+    const QString cell = body.mid(rankUrl, body.indexOf(QStringLiteral("</tr>"), rankUrl) - rankUrl);
+    EXPECT_EQ(cell.count(QStringLiteral("<a href=\"http://")), 2) << cell.toStdString();
+    EXPECT_EQ(cell.count(QStringLiteral("</a>")), 2) << cell.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("<br><b>Page 1: </b><br><br>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<li>No link here</b> <font color=#999999>()</font>")))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("<li><a href=http://widgetworld.example/>Widget World</b></a>")));
+    EXPECT_FALSE(body.contains(QStringLiteral("View full search results")));
+
+    const QString report = QString::fromUtf8(fileBytes(reportFolder() + QStringLiteral("blue widgets.html")));
+    EXPECT_TRUE(report.contains(QStringLiteral("<a href=Fake_One_blue_widgets_p1.html>View full search results for "
+                                               "this page</a>")));
     smtp.stop();
 }
 

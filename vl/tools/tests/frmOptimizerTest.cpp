@@ -45,6 +45,9 @@ protected:
     void SetUp() override {
         OrvelTest::SetUp();
         DialogSeam::reset();
+        // The profiles the runs are for, as the main window's list holds them.
+        g_sProjectFile = ProgramFolder() + "project.ovj";
+        writeFile("root/vl/project.ovj", "[Proj]\r\nSite\r\n[P1]\r\nsite1\r\nsite2\r\n");
         m_host = std::make_unique<TestHost>();
         m_browser = new web::FakeWebBrowser;
         m_window = new frmOptimizer(m_browser, m_host.get());

@@ -1,0 +1,158 @@
+// The optimizer inside the real main window, its page fetched from a scripted server on loopback whose
+// reply the test holds: a rename or a delete of the profile meanwhile, made through the main window's own
+// commands, and a click on another profile after a report is shown.
+#include "vl/mainwindow/tests/MainWindowFixture.h"
+
+#include "platform/MessageBox.h"
+#include "platform/ui/TabStrip.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/web/FakeWebBrowser.h"
+#include "tests/support/LocalServer.h"
+#include "tests/support/ScriptedHttpServer.h"
+#include "vl/projects/clsProfile.h"
+#include "vl/tools/frmOptimizer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+using namespace vl;
+using platform::ui::DialogSeam;
+
+namespace {
+
+class MainWindowOptimizerTest : public vl::test::MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        RegisterFormFactory(QStringLiteral("frmOptimizer"), [](QWidget* parent) {
+            return new frmOptimizer(new platform::web::FakeWebBrowser, parent);
+        });
+        ASSERT_TRUE(orvel::test::startScriptedHttpServer(m_server)) << m_server.errorString().toStdString();
+        writeProjectFile("[P1]\r\nsite1\r\nsite2\r\n");
+        for (const auto& [site, keywords] : {std::pair{"site1", "blue widget"}, std::pair{"site2", "gadgets"}}) {
+            clsProfile profile;
+            profile.Project = "P1";
+            profile.WebSite = site;
+            profile.Keywords = keywords;
+            profile.SaveSettings();
+        }
+        open()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window(), 30000));
+        window()->grdTree->select(findRow("site1"), 1);
+        window()->ToolbarMain->clickByKey("Optimizer");
+        ASSERT_NE(optimizer(), nullptr);
+        ASSERT_EQ(optimizer()->lblFormTitle->text(), "Web Site Optimizer - site1");
+    }
+
+    frmOptimizer* optimizer() const {
+        return qobject_cast<frmOptimizer*>(window()->ToolForm(QStringLiteral("frmOptimizer")));
+    }
+    platform::web::FakeWebBrowser* browser() const {
+        return static_cast<platform::web::FakeWebBrowser*>(optimizer()->wbsOptimizer);
+    }
+    // A page about a blue widget, its reply held under `hold` when one is named.
+    QString address(const char* hold = nullptr) const {
+        const QByteArray body = QByteArray("<html><head><title>A blue widget</title></head><body>blue widget</body>"
+                                           "</html>")
+                                    .toPercentEncoding();
+        return QStringLiteral("http://127.0.0.1:%1/reply?").arg(m_server.port()) +
+               (hold ? QStringLiteral("hold=%1&").arg(QLatin1String(hold)) : QString()) +
+               "body=" + QString::fromLatin1(body);
+    }
+    void optimize(const QString& url) {
+        optimizer()->cboURL->setCurrentText(url);
+        optimizer()->cmdOptimize->click();
+    }
+    bool waitForTheFetch() const {
+        return QTest::qWaitFor([&] { return orvel::test::serverGet(m_server.port(), "/stats").contains("active=1"); },
+                               30000);
+    }
+    bool waitForTheEnd() const {
+        return QTest::qWaitFor(
+            [this] {
+                return !optimizer()->tmrResume->isActive() && !optimizer()->optimizing() &&
+                       optimizer()->cmdOptimize->isEnabled();
+            },
+            30000);
+    }
+    static QStringList reports(const QString& site) {
+        return QDir(ProgramFolder() + "Reports/P1/" + site).entryList({"*.html"}, QDir::Files, QDir::Name);
+    }
+
+    orvel::test::LocalServer m_server;
+};
+
+// The profile on screen is renamed while its page is fetched: the report goes to the renamed profile's
+// folder, beside the older report the rename moved there, no folder of the old name comes back, and the
+// report is shown under the new name.
+TEST_F(MainWindowOptimizerTest, AReportFollowsARenameMadeWhileItsPageWasFetched) {
+    optimize(address());
+    ASSERT_TRUE(waitForTheEnd());
+    ASSERT_EQ(reports("site1").size(), 2) << errorLog().toStdString();
+
+    optimize(address("optimizer") + "&again=1");
+    ASSERT_TRUE(waitForTheFetch());
+    {
+        vl::test::NameDialogAnswers answers({"site1r"});
+        window()->menus().mnuFileItem[8]->trigger();
+    }
+    ASSERT_EQ(rows(), (QStringList{"P1", "  site1r|P1", "  site2|P1"}));
+    ASSERT_EQ(orvel::test::serverGet(m_server.port(), "/release?name=optimizer"), "released");
+    ASSERT_TRUE(waitForTheEnd());
+
+    EXPECT_FALSE(QDir(ProgramFolder() + "Reports/P1/site1").exists()) << "an orphan folder of the old name";
+    EXPECT_EQ(reports("site1r").size(), 4);
+    const QString folder = ProgramFolder() + "Reports/P1/site1r/";
+    ASSERT_TRUE(optimizer()->reportFile().startsWith(folder)) << optimizer()->reportFile().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(readFile(optimizer()->reportFile())).contains("again=1"));
+    EXPECT_EQ(browser()->calls().last(), "Navigate " + QUrl::fromLocalFile(optimizer()->reportFile()).toString());
+    EXPECT_EQ(optimizer()->lblFormTitle->text(), "Web Site Optimizer - site1r");
+}
+
+// The profile is deleted while its page is fetched: that is said, and no report is written anywhere.
+TEST_F(MainWindowOptimizerTest, AReportOfAProfileDeletedMeanwhileIsSaidAndNotSaved) {
+    const QString url = address("optimizer");
+    optimize(url);
+    ASSERT_TRUE(waitForTheFetch());
+    DialogSeam::queueButton(platform::vbYes);
+    window()->menus().mnuFileItem[6]->trigger();
+    ASSERT_EQ(rows(), (QStringList{"P1", "  site2|P1"}));
+    DialogSeam::queueButton(platform::vbOK);
+    ASSERT_EQ(orvel::test::serverGet(m_server.port(), "/release?name=optimizer"), "released");
+    ASSERT_TRUE(waitForTheEnd());
+    ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+
+    EXPECT_EQ(DialogSeam::lastShown().text, "The web site profile 'site1' of the project 'P1' no longer exists, so "
+                                            "the report on " +
+                                                url + " is not saved.");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Optimizer");
+    EXPECT_TRUE(reports("site1").isEmpty());
+    EXPECT_TRUE(reports("site2").isEmpty());
+    EXPECT_TRUE(optimizer()->reportFile().isEmpty());
+}
+
+// A report is shown only under its own profile's title: after a click on another profile the window shows
+// that profile's name and keywords, and none of the report of the first, on any tab.
+TEST_F(MainWindowOptimizerTest, AnotherProfileClickedShowsNoneOfTheFirstProfilesReport) {
+    optimize(address());
+    ASSERT_TRUE(waitForTheEnd());
+    ASSERT_FALSE(optimizer()->reportFile().isEmpty());
+    ASSERT_EQ(browser()->calls().last(), "Navigate " + QUrl::fromLocalFile(optimizer()->reportFile()).toString());
+
+    window()->grdTree->select(findRow("site2"), 1);
+    ASSERT_EQ(optimizer()->lblFormTitle->text(), "Web Site Optimizer - site2");
+    EXPECT_EQ(optimizer()->cboKeywords->currentText(), "gadgets");
+    EXPECT_TRUE(optimizer()->reportFile().isEmpty());
+    EXPECT_TRUE(optimizer()->hilightFile().isEmpty());
+    EXPECT_EQ(browser()->calls().last().toLower(), "navigate about:blank");
+    for (int tab : {2, 1}) {
+        optimizer()->tbsOptimizer->setSelectedIndex(tab);
+        EXPECT_EQ(browser()->calls().last().toLower(), "navigate about:blank") << tab;
+    }
+}
+
+} // namespace
