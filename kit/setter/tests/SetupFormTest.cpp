@@ -796,11 +796,16 @@ TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
     click(form->LicenceCheck);
     click(form->Forwardbutton);
     click(form->Forwardbutton);
-    DialogSeam::queueButton(platform::vbOK);
+    // No: what installed stays.
+    DialogSeam::queueButton(platform::vbNo);
     click(form->Forwardbutton);
     ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
     const QString missing = destination() + "/Additional/missing.dat";
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Setup could not install the following:\n" + missing))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_TRUE(DialogSeam::lastShown().text.endsWith(
+        "\n\nTake the install back? Yes: Setup removes what it has installed. No: what it has installed stays, and "
+        "Uninstall removes it."))
         << DialogSeam::lastShown().text.toStdString();
     EXPECT_EQ(form->FinishHead1->text(), "Setup Incomplete");
     EXPECT_FALSE(form->FinshHead2->text().contains("successfully"));
@@ -1266,22 +1271,20 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
     }
 }
 
-// Stopped before Uninstall is in place (its copy failed), the wizard leaves nothing that no Uninstall could remove:
-// it takes back what this run made (the files it copied, the folders it made, the log and the uninstall entry it
-// wrote) and says so, and leaves what it did not make: an install folder that was there, a file the user put into a
-// folder it made (that folder named in its box), an uninstall entry of another install, as it was.
-TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMade) {
+// Uninstall that cannot be put in place (its copy fails) stops the install at once: nothing could remove it, so no
+// entry is made and the wizard takes back what this run wrote (the folders it made, its lock file, the log) and says
+// why, leaving what it did not make: an install folder that was there, a file the user put into the folder it made
+// (that folder named in its box), an uninstall entry of another install, as it was.
+TEST_F(SetupFormTest, UninstallThatCannotBePutInPlaceStopsTheInstallWhichTakesBackWhatItWrote) {
     const struct {
         const char* what;
-        const char* actAt; // the file after whose copy the user stops
-        bool cancelButton;
         bool folderThere; // the install folder was there, empty, before
-        bool usersFile;   // the user puts a file into a folder the install made, while it copies
+        bool usersFile;   // the user puts a file into the folder the install made, while Uninstall is copied
         bool otherKey;    // an uninstall entry of that name, another install's, was there before
     } cases[] = {
-        {"Cancel right after Uninstall's copy failed", "Uninstall", true, false, false, false},
-        {"close box, Yes, later on; the install folder was there", "Vistrel", false, true, false, true},
-        {"Cancel; the user's file in a folder the install made", "Config.FEL", true, false, true, false},
+        {"a new folder", false, false, false},
+        {"the install folder was there, and another install's entry", true, false, true},
+        {"the user's file in the folder the install made", false, true, false},
     };
     const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
     int n = 0;
@@ -1306,62 +1309,49 @@ TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMad
         TSetupForm* form = m_form.get();
         // The set's Uninstall is gone from the unpacked set: its copy fails.
         ASSERT_TRUE(QFile::remove(form->WorkFolder + "Uninstall"));
-        auto act = [form, &c, dest, this] {
-            if (c.usersFile)
-                writeFile(dest.mid(tempPath().size() + 1) + "/Additional/mine.txt", "the user's\n");
-            if (c.cancelButton)
-                QTest::mouseClick(form->Cancelbutton, Qt::LeftButton, {}, form->Cancelbutton->rect().center());
-            else
-                form->windowHandle()->close();
-        };
         const auto announce = form->Installer.OnCopyProgress;
-        // While Uninstall is missing, no uninstall entry names it: a run killed now leaves none that starts nothing.
-        bool entryNamedMissingUninstall = false;
+        QStringList copied;
         form->Installer.OnCopyProgress = [&, announce](const QString& entry, int percent) {
             announce(entry, percent);
-            if (platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}) ==
-                '"' + dest + "/Uninstall\"")
-                entryNamedMissingUninstall = true;
-            if (QFileInfo(QString(entry).replace('\\', '/')).fileName() == QLatin1String(c.actAt))
-                QTimer::singleShot(0, form, act);
+            copied << entry;
+            if (c.usersFile && entry == "Uninstall")
+                writeFile(dest.mid(tempPath().size() + 1) + "/mine.txt", "the user's\n");
         };
         click(form->Forwardbutton);
         click(form->LicenceCheck);
         click(form->Forwardbutton);
         click(form->Forwardbutton);
         ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
-        DialogSeam::queueButton(platform::vbYes);
         DialogSeam::queueButton(platform::vbOK);
         click(form->Forwardbutton);
+        waitWhileCopying(form);
         EXPECT_FALSE(form->isVisible());
-        EXPECT_FALSE(entryNamedMissingUninstall);
+        EXPECT_EQ(copied, QStringList({"Uninstall"})) << "nothing is copied after it";
         const QList<platform::ui::ShownDialog> shown = DialogSeam::shown();
-        ASSERT_EQ(shown.size(), 2);
-        EXPECT_TRUE(shown.first().text.startsWith("Do you want to cancel setup?")) << shown.first().text.toStdString();
-        QString said = "Setup was cancelled. Uninstall was not in place yet: Setup has removed what it had installed "
-                       "into \"" +
-                       dest + "\"";
-        said += c.usersFile
-                    ? " except the following, which you need to remove yourself:\n" + dest + "/Additional\n" + dest
-                    : QString(".");
-        EXPECT_EQ(shown.last().text, said);
+        ASSERT_EQ(shown.size(), 1);
+        const QString said = shown.first().text;
+        EXPECT_TRUE(said.startsWith(dest + "/Uninstall (")) << said.toStdString();
+        EXPECT_TRUE(said.contains(")\nWithout Uninstall nothing could remove the install: Setup stops.\n\nSetup has "
+                                  "removed what it had installed into \"" +
+                                  dest + "\""))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(c.usersFile ? " except the following, which you need to remove yourself:\n" + dest
+                                              : QString(".")))
+            << said.toStdString();
 
         QStringList left;
-        if (c.folderThere)
+        if (c.folderThere || c.usersFile)
             left << "Vistrel";
         if (c.usersFile)
-            left << "Vistrel"
-                 << "Vistrel/Additional"
-                 << "Vistrel/Additional/mine.txt";
+            left << "Vistrel/mine.txt";
         EXPECT_EQ(treeOf(QFileInfo(dest).absolutePath()).join(' ').toStdString(), left.join(' ').toStdString());
-        if (c.usersFile) {
-            EXPECT_EQ(readFile(dest + "/Additional/mine.txt"), "the user's\n");
-        }
         EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+        EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
         EXPECT_EQ(platform::registry::keyExists(RegistryRoot::LocalMachine, key), c.otherKey);
         if (c.otherKey) {
             EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
                       "\"/opt/elsewhere/Uninstall\"");
+            EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "InstallLocation", "-"), "-");
         }
         m_form.reset();
         platform::registry::deleteKey(RegistryRoot::LocalMachine, key);
@@ -1424,6 +1414,8 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     const QString dest = destination();
     const QString underWay = "Another Setup is installing into the folder \"" + dest +
                              "\" now. Wait until it has finished, or choose another folder.";
+    const QString titleHeld = "Another Setup is installing Vistrel Browser into the folder \"" + dest +
+                              "\" now. A program is installed once only: wait until that Setup has finished.";
     // The second reaches the destination page while the first copies.
     bool tried = false;
     const auto announce = first->Installer.OnCopyProgress;
@@ -1447,7 +1439,7 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     click(first->Forwardbutton);
     click(first->Forwardbutton);
     ASSERT_TRUE(tried);
-    EXPECT_EQ(DialogSeam::lastShown().text, underWay);
+    EXPECT_EQ(DialogSeam::lastShown().text, titleHeld);
     EXPECT_EQ(second->CurrentPage, TSetupForm::DestinationPage);
     ASSERT_EQ(first->CurrentPage, TSetupForm::Finish);
     EXPECT_EQ(DialogSeam::shown().size(), 1);
@@ -1569,8 +1561,8 @@ TEST_F(SetupFormTest, ASecondInstallOfATitleInstalledElsewhereGoesOverTheFirstOr
     EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
 }
 
-// What a Setup killed before its first log leaves (the install folder, its lock file, the log's temporary file) is
-// found by the next Setup into that folder, which says so and completes the install; Uninstall then removes all.
+// What a Setup killed before its first log leaves in a folder (its lock file, the log's temporary file) is found by
+// the next Setup into that folder, which says so and completes the install; Uninstall then removes all it installed.
 TEST_F(SetupFormTest, AnInstallKilledBeforeItsFirstLogIsCompletedByTheNextSetupInWords) {
     setKey("LaunchProg", "0");
     const QString dest = destination();
@@ -1608,7 +1600,9 @@ TEST_F(SetupFormTest, AnInstallKilledBeforeItsFirstLogIsCompletedByTheNextSetupI
         EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
     }
     EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dest));
+    // The folder no record names as made by a Setup was there before: it stays, empty.
+    EXPECT_TRUE(QFileInfo(dest).isDir());
+    EXPECT_EQ(treeOf(dest), QStringList());
 }
 
 // The question whether to cancel is titled in the set's language.
@@ -1673,7 +1667,7 @@ TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGerma
     click(form->Forwardbutton);
     ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
     DialogSeam::queueButton(platform::vbNo);
-    DialogSeam::queueButton(platform::vbOK);
+    DialogSeam::queueButton(platform::vbNo);
     click(form->Forwardbutton);
     qApp->removeEventFilter(&reader);
     ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
@@ -1686,7 +1680,10 @@ TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGerma
                                "(Neben \"/sys/kernel/Vistrel Browser.desktop\" kann keine Datei angelegt "
                                "werden: "))
         << boxes.at(1).toStdString();
-    EXPECT_TRUE(boxes.at(1).endsWith(") [OK]")) << boxes.at(1).toStdString();
+    EXPECT_TRUE(
+        boxes.at(1).endsWith(")\n\nDie Installation zurücknehmen? Ja: Setup entfernt, was es installiert hat. "
+                             "Nein: Was installiert ist, bleibt, und die Deinstallation entfernt es. [Ja|Nein]"))
+        << boxes.at(1).toStdString();
     for (const int code : {EACCES, EPERM, EROFS, ENOENT})
         EXPECT_FALSE(boxes.at(1).contains(QString::fromLocal8Bit(strerror(code)))) << boxes.at(1).toStdString();
     // The desktop entry was never made: the log does not name it.

@@ -123,64 +123,78 @@ protected:
 
 // Killed at every change it makes on disk in turn, Setup leaves a log that names all it made (its hidden
 // temporary copies and the log's own included) and an Uninstall with its entries in place that removes all of it,
-// calling nothing the user's; killed before its first log, the next Setup into the folder finds the install and
-// completes it, and Uninstall then removes all of it. Nothing of the install is left.
+// calling nothing the user's; killed before its first log, the next Setup of the title finds the install and
+// completes it, taking the folders the first made on the way as its own, and Uninstall then removes all of it.
+// Nothing of the install is left, and a folder of the user's that was there before, empty, stays.
 TEST_F(SetupStoppedTest, KilledAtAnyStepTheLogNamesAllOnDiskAndAllOfItIsRemoved) {
-    int killed = 0;
-    for (int step = 1; step < 200; ++step) {
-        SCOPED_TRACE("killed at change " + std::to_string(step));
-        auto child = orvel::test::startChild("setupKilledAtStep", {work, dest, QString::number(step)});
-        ASSERT_TRUE(child->waitForFinished(120000));
-        const bool wasKilled = child->exitStatus() == QProcess::CrashExit;
-        ASSERT_TRUE(wasKilled || child->exitCode() == 0) << child->readAll().toStdString();
+    for (const bool folderThere : {false, true}) {
+        SCOPED_TRACE(folderThere ? "into the user's empty folder" : "into a new folder");
+        // What stays: the user's folder, and the programs folder that holds it.
+        const QStringList stays = folderThere ? QStringList{dest} : QStringList{};
+        int killed = 0;
+        for (int step = 1; step < 200; ++step) {
+            SCOPED_TRACE("killed at change " + std::to_string(step));
+            if (folderThere) {
+                ASSERT_TRUE(QDir().mkpath(dest));
+            }
+            auto child = orvel::test::startChild("setupKilledAtStep", {work, dest, QString::number(step)});
+            ASSERT_TRUE(child->waitForFinished(120000));
+            const bool wasKilled = child->exitStatus() == QProcess::CrashExit;
+            ASSERT_TRUE(wasKilled || child->exitCode() == 0) << child->readAll().toStdString();
 
-        const std::optional<QString> log = kit::FindSetupLog(dest);
-        QSet<QString> named;
-        if (log) {
-            for (const QString& line : platform::readTextLines(*log))
-                named.insert(kit::GetValue(line));
-            named.insert(*log);
-            for (const QString& path : onDisk())
-                EXPECT_TRUE(named.contains(path)) << path.toStdString() << " is on disk and not in the log";
-        }
-        const bool uninstallInPlace = log && kit::IsPlainFile(dest + "/Uninstall") &&
-                                      named.contains(dest + "/Uninstall") &&
-                                      platform::registry::keyExists(RegistryRoot::LocalMachine, key);
-        if (!uninstallInPlace) {
-            // Before Uninstall and its entries are in place the next Setup into the folder completes the install.
-            TSetupInstaller next{QStringLiteral("/nowhere")};
-            describeSet(next, work, dest);
-            EXPECT_TRUE(next.DestinationAccepted()) << pathsBelow(dest).join(' ').toStdString();
-            if (QFileInfo::exists(dest)) {
-                EXPECT_TRUE(next.StoppedInstall() || log) << pathsBelow(dest).join(' ').toStdString();
+            const std::optional<QString> log = kit::FindSetupLog(dest);
+            QSet<QString> named;
+            if (log) {
+                for (const QString& line : platform::readTextLines(*log))
+                    named.insert(kit::GetValue(line));
+                named.insert(*log);
+                for (const QString& path : onDisk())
+                    EXPECT_TRUE(named.contains(path) || stays.contains(path))
+                        << path.toStdString() << " is on disk and not in the log";
             }
-            QString error;
-            ASSERT_TRUE(next.InstallFiles(&error)) << error.toStdString();
-            ASSERT_TRUE(next.FinishInstall(true, &error)) << error.toStdString();
-            EXPECT_TRUE(next.Failures.isEmpty()) << next.Failures.join('\n').toStdString();
-            const QStringList lines = platform::readTextLines(dest + "/setup.log");
-            const QSet<QString> completed(lines.cbegin(), lines.cend());
-            for (const QString& path : pathsBelow(dest)) {
-                if (path != dest + "/setup.log") {
-                    EXPECT_TRUE(completed.contains("COPYFILE=" + path) || completed.contains("DIRECTORY=" + path))
-                        << path.toStdString() << " not in the completed log";
+            const bool uninstallInPlace = log && kit::IsPlainFile(dest + "/Uninstall") &&
+                                          named.contains(dest + "/Uninstall") &&
+                                          platform::registry::keyExists(RegistryRoot::LocalMachine, key);
+            if (!uninstallInPlace) {
+                // Before Uninstall and its entries are in place the next Setup into the folder completes the install.
+                TSetupInstaller next{QStringLiteral("/nowhere")};
+                describeSet(next, work, dest);
+                EXPECT_TRUE(next.DestinationAccepted()) << pathsBelow(dest).join(' ').toStdString();
+                if (!pathsBelow(dest).isEmpty()) {
+                    EXPECT_TRUE(next.StoppedInstall() || log) << pathsBelow(dest).join(' ').toStdString();
                 }
+                QString error;
+                ASSERT_TRUE(next.InstallFiles(&error)) << error.toStdString();
+                ASSERT_TRUE(next.FinishInstall(true, &error)) << error.toStdString();
+                EXPECT_TRUE(next.Failures.isEmpty()) << next.Failures.join('\n').toStdString();
+                const QStringList lines = platform::readTextLines(dest + "/setup.log");
+                const QSet<QString> completed(lines.cbegin(), lines.cend());
+                for (const QString& path : pathsBelow(dest)) {
+                    if (path != dest + "/setup.log") {
+                        EXPECT_TRUE(completed.contains("COPYFILE=" + path) || completed.contains("DIRECTORY=" + path))
+                            << path.toStdString() << " not in the completed log";
+                    }
+                }
+                EXPECT_EQ(completed.contains("DIRECTORY=" + dest), !folderThere);
             }
+            const QStringList logLines = log ? platform::readTextLines(*log) : QStringList();
+            uninstall();
+            if (onDisk() != stays) {
+                for (const auto& box : DialogSeam::shown())
+                    ADD_FAILURE() << box.text.toStdString();
+                ADD_FAILURE() << logLines.join('\n').toStdString();
+            }
+            EXPECT_EQ(onDisk().join(' ').toStdString(), stays.join(' ').toStdString());
+            EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+            // Nothing of the title is left to settle.
+            EXPECT_EQ(QDir(kit::TInstallLock::Folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            if (!wasKilled)
+                break;
+            ++killed;
+            if (HasFailure())
+                return;
         }
-        const QStringList logLines = log ? platform::readTextLines(*log) : QStringList();
-        uninstall();
-        if (!onDisk().isEmpty()) {
-            for (const auto& box : DialogSeam::shown())
-                ADD_FAILURE() << box.text.toStdString();
-            ADD_FAILURE() << logLines.join('\n').toStdString();
-        }
-        EXPECT_EQ(onDisk().join(' ').toStdString(), "");
-        EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
-        if (!wasKilled)
-            break;
-        ++killed;
-        if (HasFailure())
-            break;
+        EXPECT_GT(killed, 20) << "a kill at each change";
+        QDir(dest).removeRecursively();
     }
-    EXPECT_GT(killed, 20) << "a kill at each change";
 }
