@@ -85,7 +85,8 @@ TEST_F(UninstallCopyTest, AMissingTemporaryFolderIsNamedAsTmpdirWithItsValue) {
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
-// A temporary folder that takes no more: the box says which copy failed and why, and nothing is left there.
+// A temporary folder that takes no more: the box says which copy failed, in which temporary folder (as TMPDIR names
+// it) and why, and nothing is left there.
 TEST_F(UninstallCopyTest, AFullTemporaryFolderSaysTheCopyAndItsCause) {
     const QString program = writeProgram(tempPath("Uninstall"));
     ASSERT_FALSE(program.isEmpty());
@@ -97,6 +98,8 @@ TEST_F(UninstallCopyTest, AFullTemporaryFolderSaysTheCopyAndItsCause) {
     const QString said = QString::fromUtf8(readFile(box));
     const QString copyFolder = tempPath("tmp") + "/Uninstall-";
     EXPECT_TRUE(said.startsWith("Unable to copy " + program + " to " + copyFolder)) << said.toStdString();
-    EXPECT_TRUE(said.endsWith("/Uninstall: " + QString::fromLocal8Bit(strerror(EFBIG)))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith("/Uninstall in the temporary folder TMPDIR=\"" + qEnvironmentVariable("TMPDIR") +
+                              "\": " + QString::fromLocal8Bit(strerror(EFBIG))))
+        << said.toStdString();
     EXPECT_EQ(entries(tempPath("tmp")), before);
 }

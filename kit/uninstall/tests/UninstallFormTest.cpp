@@ -433,7 +433,7 @@ TEST_F(UninstallFormTest, EmptyFoldersTheInstallMadeAboveItsFolderGo) {
                       "DIRECTORY=" + home, "DIRECTORY=" + tempPath()});
     EXPECT_FALSE(QFileInfo::exists(home + "/Apps"));
     // A folder that holds something else stays, and so do the home folder and what lies above it; the programs
-    // folder is the system's, empty or not.
+    // folder, empty, is not on the install folder's way.
     EXPECT_TRUE(QFileInfo::exists(home + "/keep.txt"));
     EXPECT_TRUE(QFileInfo(home).isDir());
     EXPECT_TRUE(QFileInfo(home + "/.local/share/programs").isDir());
@@ -652,9 +652,9 @@ TEST_F(UninstallFormTest, ALinkOnTheWayThatTheUserAllowedIsGoneThroughAtInstallA
         EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
         EXPECT_FALSE(keyExists());
         const QMap<QString, QString> after = everything(tempPath("case" + QString::number(n)), {});
-        // The desktop and programs folders the install made stay: the system's own folders are never removed.
-        const QStringList systemFolders{QFileInfo(desktop).canonicalFilePath(),
-                                        QFileInfo(programs).canonicalFilePath()};
+        // The desktop folder the install made stays: the system's own folders are never removed. The programs
+        // folder goes when the install made it.
+        const QStringList systemFolders{QFileInfo(desktop).canonicalFilePath()};
         for (auto it = after.constBegin(); it != after.constEnd(); ++it)
             EXPECT_EQ(it.value(), before.value(it.key(), systemFolders.contains(it.key()) ? "folder" : "(none before)"))
                 << it.key().toStdString();
@@ -739,11 +739,8 @@ TEST_F(UninstallFormTest, AFolderMadeALinkAfterTheInstallIsNotGoneThroughAndTheI
         EXPECT_EQ(again.SkippedCount(), 0);
         EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
         EXPECT_FALSE(keyExists());
-        // The programs folder the install made as the desktop makes it stays: the system's own folder is never
-        // removed.
-        QMap<QString, QString> expected = beforeInstall;
-        expected.insert(programs, "folder");
-        EXPECT_EQ(everything(tempPath(), root()), expected);
+        // The programs folder the install made goes with it: all is as it was before the install.
+        EXPECT_EQ(everything(tempPath(), root()), beforeInstall);
     }
 }
 
@@ -825,9 +822,9 @@ TEST_F(UninstallFormTest, TheEntriesGoFromTheFoldersTheyWereMadeInAfterThoseFold
     }
 }
 
-// The install folder read-only: nothing right in it can go, the log included, which stays as it is. The box names
-// every file and folder left, the empty folders too, calls the log kept and names Uninstall as the way to run
-// again; that run completes once the folder may be written.
+// The install folder read-only: nothing right in it can go, and the log, which goes only once all else has, stays as
+// it is. The box names every file and folder left, the empty folders too, calls the log kept and names Uninstall as
+// the way to run again; that run completes once the folder may be written.
 TEST_F(UninstallFormTest, AReadOnlyInstallFolderIsNamedWithEveryFolderLeftAndTheLogIsCalledKept) {
     install();
     const QByteArray log = readFile(m_dest + "/setup.log");
@@ -840,10 +837,10 @@ TEST_F(UninstallFormTest, AReadOnlyInstallFolderIsNamedWithEveryFolderLeftAndThe
         TUninstallForm form({argument()});
         EXPECT_EQ(
             DialogSeam::lastShown().text,
-            "Uninstall has not removed all of Surf Board:\n\n\"" + m_dest + "/setup.log\" could not be deleted.\n\"" +
-                m_dest + "/Config.FEL\" could not be deleted.\n\"" + m_dest + "/Surfer\" could not be deleted.\n\"" +
-                m_dest + "/Additional\" could not be removed.\n\"" + m_dest + "/Sounds\" could not be removed.\n\"" +
-                m_dest + "/Graphics\" could not be removed.\nThe install folder \"" + m_dest +
+            "Uninstall has not removed all of Surf Board:\n\n\"" + m_dest + "/Config.FEL\" could not be deleted.\n\"" +
+                m_dest + "/Surfer\" could not be deleted.\n\"" + m_dest + "/Additional\" could not be removed.\n\"" +
+                m_dest + "/Sounds\" could not be removed.\n\"" + m_dest +
+                "/Graphics\" could not be removed.\nThe install folder \"" + m_dest +
                 "\" is kept because it is not empty.\n\nThe setup log, the uninstall entry and Uninstall itself (\"" +
                 m_dest + "/Uninstall\") are kept, so that Uninstall can be run again once that is put right.");
         EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
@@ -1130,7 +1127,7 @@ TEST_F(UninstallFormTest, ALogRecordingItsUninstallInAnotherFolderRemovesNothing
 }
 
 // The uninstall entry's command, when it cannot be read whole, is no proof that the entry is this install's: it
-// stays, and the user is told so.
+// stays, the user is told so, and the run, which leaves it, is not called completed.
 TEST_F(UninstallFormTest, AnUninstallEntryWhoseCommandCannotBeReadStaysAndIsSaid) {
     install();
     const QString command = "\"" + m_dest + "/Uninstall\" \"" + m_dest + "/Uninstall\"x";
@@ -1139,12 +1136,15 @@ TEST_F(UninstallFormTest, AnUninstallEntryWhoseCommandCannotBeReadStaysAndIsSaid
     DialogSeam::queueButton(platform::ui::vbOK);
     DialogSeam::queueButton(platform::ui::vbOK);
     TUninstallForm form({m_dest});
-    EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
     EXPECT_FALSE(QFileInfo::exists(m_dest));
     EXPECT_TRUE(keyExists());
-    EXPECT_EQ(DialogSeam::lastShown().text, "Surf Board is removed, but its uninstall entry \"" +
-                                                UninstallKeyPath("Surf Board") + "\" is kept: its command (" + command +
-                                                ") cannot be read whole, so it may start another install's Uninstall.");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Uninstall has not removed all of Surf Board:\n\nIts uninstall entry \"HKEY_LOCAL_MACHINE\\" +
+                  UninstallKeyPath("Surf Board") + "\" is kept: its command (" + command +
+                  ") cannot be read whole, so it may start another install's Uninstall. Remove the entry by hand once "
+                  "you are sure it is this one's.\n\nAll else that Setup installed is removed.");
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
 }
 
 // Between the check and the removal, the folder holding what goes is swapped for a link to a folder elsewhere that
