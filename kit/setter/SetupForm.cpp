@@ -1034,16 +1034,19 @@ void TSetupForm::copyStep() {
         return;
     }
     QString error;
-    if (!Installer.EndInstall(&error)) {
-        m_stage = Stage::Ended;
-        QString reason;
-        const bool recorded = Installer.StopInstall(&reason);
-        showError(said(error) + QStringLiteral("\n\n") + (recorded ? recordedText() : said(reason)));
+    const bool ended = Installer.EndInstall(&error);
+    m_stage = Stage::Copied;
+    // What failed is named, and the install is offered to be taken back.
+    if (takenBackAfterFailures(ended ? QString() : said(error))) {
         close();
         return;
     }
-    m_stage = Stage::Copied;
-    if (takenBackAfterFailures()) {
+    if (!ended) {
+        // Stopped there (its menu folder cannot be made, say): what it installed stays recorded.
+        m_stage = Stage::Ended;
+        QString reason;
+        if (!Installer.StopInstall(&reason))
+            showError(said(reason));
         close();
         return;
     }
@@ -1125,18 +1128,30 @@ void TSetupForm::closeEvent(QCloseEvent* event) {
     TFelForm::closeEvent(event);
 }
 
-bool TSetupForm::takenBackAfterFailures() {
-    if (Failures.isEmpty())
+bool TSetupForm::takenBackAfterFailures(const QString& stopped) {
+    if (Failures.isEmpty() && stopped.isEmpty())
         return false;
+    const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
+    const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
     // Every failure is named: a long list scrolls inside the box.
-    const QString question =
-        (german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
-                  : QStringLiteral("Setup could not install the following:\n")) +
-        said(Failures.join(QLatin1Char('\n'))) +
-        (german() ? QStringLiteral("\n\nDie Installation zurücknehmen? Ja: Setup entfernt, was es installiert hat. "
-                                   "Nein: Was installiert ist, bleibt, und die Deinstallation entfernt es.")
-                  : QStringLiteral("\n\nTake the install back? Yes: Setup removes what it has installed. No: what it "
-                                   "has installed stays, and Uninstall removes it."));
+    QString question = stopped.isEmpty() ? QString() : stopped + QStringLiteral("\n\n");
+    if (!Failures.isEmpty())
+        question += (german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
+                              : QStringLiteral("Setup could not install the following:\n")) +
+                    said(Failures.join(QLatin1Char('\n'))) + QStringLiteral("\n\n");
+    question +=
+        stopped.isEmpty()
+            ? (german() ? QStringLiteral("Die Installation zurücknehmen? Ja: Setup entfernt, was es installiert hat. "
+                                         "Nein: Was installiert ist, bleibt, und die Deinstallation entfernt es.")
+                        : QStringLiteral("Take the install back? Yes: Setup removes what it has installed. No: what it "
+                                         "has installed stays, and Uninstall removes it."))
+            : (german() ? QStringLiteral("Setup bricht hier ab. Die Installation zurücknehmen? Ja: Setup entfernt, was "
+                                         "es installiert hat. Nein: Was Setup bis hierher in \"%1\" installiert hat, "
+                                         "bleibt vermerkt: \"%2\" entfernt es.")
+                        : QStringLiteral("Setup stops here. Take the install back? Yes: Setup removes what it has "
+                                         "installed. No: what Setup installed into \"%1\" so far stays recorded: "
+                                         "\"%2\" removes it."))
+                  .arg(folder, uninstaller);
     if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbExclamation, QStringLiteral("Setup")) !=
         platform::vbYes)
         return false;

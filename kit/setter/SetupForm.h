@@ -160,8 +160,9 @@ private:
     QCheckBox* makeStrip(const char* panelName, const char* checkName, QWidget*& panel);
     QString workPath(const QString& relative) const;
     void applySkin();
-    // Names what could not be installed and offers to take the install back; true when it was (the wizard ends).
-    bool takenBackAfterFailures();
+    // Names what could not be installed (with `stopped`, why the install stopped) and offers to take the install
+    // back; true when it was (the wizard ends).
+    bool takenBackAfterFailures(const QString& stopped = {});
     void finishTexts();
     bool german() const;
     // The cancel question's title, and a reason the installer gives, in the set's language.

@@ -274,13 +274,7 @@ void TUninstallForm::secondRun(const QString& folder) {
     QString reason;
     std::optional<SetupLog> log;
     QString logName;
-    if (m_installFd < 0) {
-        reason =
-            openError == ENOENT || openError == ENOTDIR ? QStringLiteral("the folder does not exist")
-            : openError == ELOOP
-                ? QStringLiteral("it, or a folder on its way, is a link, and Uninstall removes nothing through one")
-                : QStringLiteral("the folder cannot be opened (%1)").arg(qt_error_string(openError));
-    } else if (logName = FindSetupLogAt(m_installFd); !logName.isEmpty()) {
+    if (m_installFd >= 0 && (logName = FindSetupLogAt(m_installFd), !logName.isEmpty())) {
         m_logName = logName;
         m_logFile = shownFolder + QLatin1Char('/') + logName;
         bool tooLarge = false;
@@ -292,8 +286,12 @@ void TUninstallForm::secondRun(const QString& folder) {
                          .arg(kMaxSetupLogBytes / (1024 * 1024));
         else if (!log)
             reason = error;
-    } else if (const QString title = TInstallLock::StoppedUninstallTitle(shownFolder); !title.isEmpty()) {
-        // An Uninstall of this folder was stopped after the log had gone: the lines its record kept are the log.
+    } else if (const QString title = m_installFd >= 0 || openError == ENOENT
+                                         ? TInstallLock::StoppedUninstallTitle(shownFolder)
+                                         : QString();
+               !title.isEmpty()) {
+        // An Uninstall of this folder was stopped after the log had gone (the folder too, perhaps): the lines its
+        // record kept are the log.
         TInstallLock::Holder holder;
         QString error;
         if (!m_lock.Take(title, InstallRole::Uninstall, shownFolder, &holder, &error)) {
@@ -308,7 +306,12 @@ void TUninstallForm::secondRun(const QString& folder) {
         }
     }
     if (!log && reason.isEmpty())
-        reason = QStringLiteral("there is no setup log (\"%1\") in it").arg(QLatin1String(kSetupLogName));
+        reason =
+            m_installFd >= 0 ? QStringLiteral("there is no setup log (\"%1\") in it").arg(QLatin1String(kSetupLogName))
+            : openError == ENOENT || openError == ENOTDIR ? QStringLiteral("the folder does not exist")
+            : openError == ELOOP
+                ? QStringLiteral("it, or a folder on its way, is a link, and Uninstall removes nothing through one")
+                : QStringLiteral("the folder cannot be opened (%1)").arg(qt_error_string(openError));
     if (!log) {
         refuse(QStringLiteral("Uninstall cannot tell what to remove from \"%1\": %2.\n\nNothing was removed.")
                    .arg(shownFolder, reason),
@@ -543,7 +546,8 @@ QString TUninstallForm::heldText(const TInstallLock::Holder& holder) const {
 void TUninstallForm::RunUninstall() {
     // The install folder's name must still hold the folder whose log was read: one swapped for a link or another
     // folder since is not the install, and nothing is removed.
-    if (m_scope && !m_scope->InstallFolder().isEmpty() && kindOf(m_scope->InstallFolder()) != Kind::Folder) {
+    if (m_installFd >= 0 && m_scope && !m_scope->InstallFolder().isEmpty() &&
+        kindOf(m_scope->InstallFolder()) != Kind::Folder) {
         const QString folder = m_scope->InstallFolder();
         const QFileInfo info(folder);
         refuse(QStringLiteral("\"%1\" is no longer the folder whose setup log Uninstall read: %2.\n\nNothing was "

@@ -35,8 +35,11 @@
 #include <QTimer>
 #include <QWindow>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -194,7 +197,10 @@ public:
                                  "\"$HOME/launched\"\n");
         if (m_programIcon)
             kit::WriteProgramResourceBlock(tempPath(p + "Vistrel"), kit::DefaultProgramResources());
-        writeFile(p + "Uninstall", "#!/bin/sh\nexit 0\n");
+        writeFile(p + "Uninstall", "#!/bin/sh\nexit 0\n" + QByteArray(m_uninstallPadding, '#'));
+        QStringList additional{pack + "/Additional/notes.txt"};
+        for (int i = 0; i < m_bulkFiles; ++i)
+            additional << writeFile(p + QStringLiteral("Additional/bulk%1.dat").arg(i), QByteArray(m_bulkBytes, 'b'));
         writeFile(p + "Config.FEL", "Ostrafel=V2.0\r\n");
         writeFile(p + "licence.txt", "Use it kindly.\r\nSecond line.\r\n");
         writeFile(p + "readme.txt", "Read me.\r\n");
@@ -213,7 +219,7 @@ public:
                 graphics << pack + "/Graphics/" + picture;
         }
         archive(pack + "/gfx.x", graphics);
-        archive(pack + "/add.x", {pack + "/Additional/notes.txt"});
+        archive(pack + "/add.x", additional);
         const QString set = tempPath(name);
         QDir().mkpath(set);
         QStringList top;
@@ -245,6 +251,9 @@ public:
     bool m_noButtonPictures = false; // the blocks name pictures the set lacks
     QSize m_web{360, 220};
     bool m_programIcon = false;
+    int m_uninstallPadding = 0; // bytes added to the set's Uninstall
+    int m_bulkFiles = 0;        // additional files of the set, "Additional\bulk<n>.dat"
+    int m_bulkBytes = 0;        // each this big
     QString m_destName = QStringLiteral("Vistrel");
     std::unique_ptr<TSetupForm> m_form;
 };
@@ -906,12 +915,16 @@ TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
     click(form->LicenceCheck);
     click(form->Forwardbutton);
     click(form->Forwardbutton);
-    DialogSeam::queueButton(platform::vbOK);
+    // No: what was copied stays, recorded.
+    DialogSeam::queueButton(platform::vbNo);
     click(form->Forwardbutton);
     const QString dest = destination();
+    EXPECT_EQ(DialogSeam::shown().size(), 1);
     EXPECT_EQ(DialogSeam::lastShown().text, "Cannot create folder \"" + platform::programsFolder() +
-                                                "/Blocked\".\n\nWhat Setup installed into \"" + dest +
-                                                "\" so far is recorded: \"" + dest + "/Uninstall\" removes it.");
+                                                "/Blocked\".\n\nSetup stops here. Take the install back? Yes: Setup "
+                                                "removes what it has installed. No: what Setup installed into \"" +
+                                                dest + "\" so far stays recorded: \"" + dest +
+                                                "/Uninstall\" removes it.");
     EXPECT_FALSE(form->isVisible()) << "the wizard ends";
     EXPECT_TRUE(QFileInfo::exists(dest + "/Vistrel")) << "what was copied stays";
     // Recorded, so that Uninstall removes it.
@@ -1271,6 +1284,143 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
     }
 }
 
+// A folder that takes no more than `bytes`, for as long as it lives: a tmpfs of that size mounted there where the
+// test may mount one (as root), else every file this process writes kept from growing past `fileBytes` (its file
+// size limit), as a full disk refuses what does not fit.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes, qint64 fileBytes) : m_folder(QFile::encodeName(folder)) {
+        QDir().mkpath(folder);
+        const QByteArray size = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, size.constData()) == 0;
+        if (m_mounted)
+            return;
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        const rlimit small{rlim_t(fileBytes), m_limit.rlim_max};
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        m_limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~SmallDisk() { release(); }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    void release() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+        if (m_limited) {
+            ::setrlimit(RLIMIT_FSIZE, &m_limit);
+            std::signal(SIGXFSZ, m_oldSignal);
+        }
+        m_mounted = m_limited = false;
+    }
+    bool works() const { return m_mounted || m_limited; }
+    bool mounted() const { return m_mounted; }
+    // What the system says for a file that does not fit.
+    QString reason() const { return QString::fromLocal8Bit(strerror(m_mounted ? ENOSPC : EFBIG)); }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_limit{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
+
+// A full disk where the install goes: at Uninstall's copy, the install stops, takes back what it wrote and says why;
+// part way, every failure is named in a box whose list scrolls, and the install is offered to be taken back: Yes
+// leaves nothing of it, No leaves what Uninstall removes whole. Never an entry that starts a program no Uninstall could
+// remove.
+TEST_F(SetupFormTest, AFullDiskLeavesNothingThatUninstallCannotRemove) {
+    const struct {
+        const char* what;
+        int uninstallPadding;
+        int bulkFiles;
+        int bulkBytes;
+        int answer;       // to the question whether to take the install back; 0 where none is asked
+        qint64 fileBytes; // without a tmpfs: no file may grow past this
+    } cases[] = {
+        {"no room for Uninstall", 2 << 20, 0, 0, 0, 1 << 20},
+        {"full part way, taken back", 0, 30, 100 << 10, platform::vbYes, 64 << 10},
+        {"full part way, kept", 0, 30, 100 << 10, platform::vbNo, 64 << 10},
+    };
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSetup();
+        setKey("LaunchProg", "0");
+        DialogSeam::reset();
+        m_uninstallPadding = c.uninstallPadding;
+        m_bulkFiles = c.bulkFiles;
+        m_bulkBytes = c.bulkBytes;
+        for (int i = 0; i < c.bulkFiles; ++i)
+            m_setup.insert(m_setup.indexOf("Addfile=Vistrel"), QStringLiteral("Addfile=Additional\\bulk%1.dat").arg(i));
+        const QString disk = tempPath("disk" + QString::number(++n));
+        ASSERT_TRUE(platform::registry::setString(
+            RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", disk + "/"));
+        const QString dest = disk + "/Vistrel";
+        m_form = std::make_unique<TSetupForm>(makeSet("set" + QString::number(n)));
+        ASSERT_TRUE(m_form->Start());
+        m_form->show();
+        TSetupForm* form = m_form.get();
+        ASSERT_EQ(form->Destination, dest);
+        SmallDisk full(disk, 1 << 20, c.fileBytes);
+        ASSERT_TRUE(full.works());
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        if (c.answer != 0)
+            DialogSeam::queueButton(c.answer);
+        // What follows the answer: what was taken back, or (the log itself no longer fitting) why it could not
+        // be written once more.
+        DialogSeam::queueButton(platform::vbOK);
+        click(form->Forwardbutton);
+        waitWhileCopying(form);
+        const QList<platform::ui::ShownDialog> shown = DialogSeam::shown();
+        ASSERT_FALSE(shown.isEmpty());
+        const QString said = shown.first().text;
+        if (c.answer == 0) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(said.startsWith(dest + "/Uninstall (")) << said.toStdString();
+            EXPECT_TRUE(said.contains(full.reason() +
+                                      ")\nWithout Uninstall nothing could remove the install: Setup "
+                                      "stops.\n\nSetup has removed what it had installed into \"" +
+                                      dest + "\"."))
+                << said.toStdString();
+        } else {
+            // Each failure by name, Uninstall not among them.
+            EXPECT_EQ(shown.first().buttons, QList<int>({platform::vbYes, platform::vbNo}));
+            int named = 0;
+            for (int i = 0; i < c.bulkFiles; ++i)
+                named += said.contains(dest + QStringLiteral("/Additional/bulk%1.dat (").arg(i)) ? 1 : 0;
+            EXPECT_GE(named, 20) << said.toStdString();
+            EXPECT_FALSE(said.contains(dest + "/Uninstall (")) << said.toStdString();
+            EXPECT_EQ(said.count(QLatin1Char('\n')) >= named, true);
+        }
+        if (c.answer == platform::vbYes) {
+            ASSERT_GE(shown.size(), 2);
+            EXPECT_EQ(shown.at(1).text, "Setup has removed what it had installed into \"" + dest + "\".");
+        }
+        // An install kept is Uninstall's to remove: from its finish page the wizard is closed as it stands.
+        m_form.reset();
+        if (c.answer == platform::vbNo) {
+            EXPECT_TRUE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+            DialogSeam::reset();
+            DialogSeam::queueButton(platform::vbOK);
+            kit::TUninstallForm uninstall({dest});
+            EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.")
+                << DialogSeam::lastShown().text.toStdString();
+        }
+        EXPECT_EQ(treeOf(disk), QStringList()) << treeOf(disk).join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+        EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+        EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+        DialogSeam::reset();
+        full.release();
+    }
+}
+
 // Uninstall that cannot be put in place (its copy fails) stops the install at once: nothing could remove it, so no
 // entry is made and the wizard takes back what this run wrote (the folders it made, its lock file, the log) and says
 // why, leaving what it did not make: an install folder that was there, a file the user put into the folder it made
@@ -1477,6 +1627,83 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     // The lock file stays with the install, logged once, held by nobody.
     EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
     EXPECT_EQ(platform::readTextLines(dest + "/setup.log").filter("setup.lock").size(), 1);
+}
+
+// Two Setups of one title at once: the one past its destination page first holds the title to its end, and the other,
+// at its destination page, is refused in words naming the first's folder and writes nothing; once the first has
+// finished, the other is asked whether to install over it, in its folder. One install, one uninstall entry, and
+// Uninstall removes all of it.
+TEST_F(SetupFormTest, TwoSetupsOfOneTitleInstallOneAtATime) {
+    setKey("LaunchProg", "0");
+    TSetupForm* first = startWizard();
+    std::unique_ptr<TSetupForm> second = std::make_unique<TSetupForm>(makeSet("second"));
+    ASSERT_TRUE(second->Start());
+    second->show();
+    // The first goes elsewhere, through Browse.
+    const QString chosen = tempPath("Apps/Vistrel");
+    QDir().mkpath(tempPath("Apps"));
+    click(first->Forwardbutton);
+    click(first->LicenceCheck);
+    click(first->Forwardbutton);
+    QTimer::singleShot(0, first->FolderMan, [&] {
+        first->FolderMan->PathEdit->setText(chosen);
+        emit first->FolderMan->PathEdit->textEdited(chosen);
+        first->FolderMan->OKBut->click();
+    });
+    click(first->DestinationButton);
+    ASSERT_EQ(first->Destination, chosen);
+    click(first->Forwardbutton);
+    ASSERT_EQ(first->CurrentPage, TSetupForm::FolderPage) << DialogSeam::lastShown().text.toStdString();
+
+    click(second->Forwardbutton);
+    click(second->LicenceCheck);
+    click(second->Forwardbutton);
+    DialogSeam::queueButton(platform::vbOK);
+    click(second->Forwardbutton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Another Setup is installing Vistrel Browser into the folder \"" + chosen +
+                                                "\" now. A program is installed once only: wait until that Setup has "
+                                                "finished.");
+    EXPECT_EQ(second->CurrentPage, TSetupForm::DestinationPage);
+    EXPECT_FALSE(QFileInfo::exists(destination()));
+
+    click(first->Forwardbutton);
+    ASSERT_EQ(first->CurrentPage, TSetupForm::Finish);
+    // Still the first's while its finish page shows.
+    DialogSeam::queueButton(platform::vbOK);
+    click(second->Forwardbutton);
+    EXPECT_EQ(second->CurrentPage, TSetupForm::DestinationPage);
+    click(first->ReadMeCheck);
+    click(first->Forwardbutton);
+    ASSERT_FALSE(first->isVisible());
+
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbYes);
+    click(second->Forwardbutton);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Vistrel Browser is installed already in the folder \"" +
+                                                        chosen + "\"."))
+        << DialogSeam::lastShown().text.toStdString();
+    ASSERT_EQ(second->CurrentPage, TSetupForm::FolderPage);
+    EXPECT_EQ(second->Destination, chosen);
+    click(second->Forwardbutton);
+    ASSERT_EQ(second->CurrentPage, TSetupForm::Finish);
+    click(second->ReadMeCheck);
+    click(second->Forwardbutton);
+    ASSERT_FALSE(second->isVisible());
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+              '"' + chosen + "/Uninstall\"");
+    EXPECT_FALSE(QFileInfo::exists(destination()));
+
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm uninstall({'"' + chosen + "/\""});
+        EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+    EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+    EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+    EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
 }
 
 // A second install of a title installed elsewhere is told so, naming the first folder, before anything is written:

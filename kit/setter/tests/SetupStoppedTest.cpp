@@ -71,6 +71,28 @@ ORVEL_TEST_CHILD(setupKilledAtStep) {
     return 0;
 }
 
+// A Setup that unpacks its set into a work folder of its own in `args[0]` (the set's files copied from `args[1]`) and
+// is killed once the install's program is in place in `args[2]`: its work folder stays behind.
+ORVEL_TEST_CHILD(setupKilledWithItsWorkFolder) {
+    TSetupInstaller installer{QStringLiteral("/nowhere")};
+    const QString work = TSetupInstaller::MakeWorkFolder(args.at(0));
+    for (const QString& name : pathsBelow(args.at(1))) {
+        const QString relative = name.mid(args.at(1).size() + 1);
+        if (QFileInfo(name).isDir())
+            QDir().mkpath(work + relative);
+        else if (!QFile::copy(name, work + relative))
+            return 3;
+    }
+    describeSet(installer, work, args.at(2));
+    installer.OnStep = [&](const QString& step) {
+        if (step == "placed " + args.at(2) + "/Browser")
+            ::raise(SIGKILL);
+    };
+    QString error;
+    installer.InstallFiles(&error);
+    return 2;
+}
+
 namespace {
 
 class SetupStoppedTest : public orvel::test::OrvelTest {
@@ -197,4 +219,21 @@ TEST_F(SetupStoppedTest, KilledAtAnyStepTheLogNamesAllOnDiskAndAllOfItIsRemoved)
         EXPECT_GT(killed, 20) << "a kill at each change";
         QDir(dest).removeRecursively();
     }
+}
+
+// A Setup killed while it copies leaves its work folder (the unpacked set, large); Uninstall of that install removes
+// it with the install, so that it does not wait for a later Setup to start.
+TEST_F(SetupStoppedTest, TheWorkFolderOfAKilledSetupGoesWithItsInstall) {
+    const QString base = tempPath("set");
+    QDir().mkpath(base);
+    auto child = orvel::test::startChild("setupKilledWithItsWorkFolder", {base, tempPath("work"), dest});
+    ASSERT_TRUE(child->waitForFinished(120000));
+    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
+    const QStringList works = QDir(base).entryList({"Setup-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(works.size(), 1);
+    ASSERT_TRUE(QFileInfo(base + "/" + works.first() + "/Additional/big.dat").isFile());
+    uninstall();
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(onDisk().join(' ').toStdString(), "");
+    EXPECT_EQ(QDir(kit::TInstallLock::Folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstring>
@@ -83,6 +84,29 @@ TEST_F(UninstallCopyTest, AMissingTemporaryFolderIsNamedAsTmpdirWithItsValue) {
                                                 "\": " + QString::fromLocal8Bit(strerror(ENOENT)));
     EXPECT_EQ(entries("/"), rootBefore);
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// TMPDIR set to a relative path would name a folder below wherever the copy is started: refused in words, and no
+// copy is made anywhere.
+TEST_F(UninstallCopyTest, ARelativeTemporaryFolderIsRefusedInWords) {
+    const QString program = writeProgram(tempPath("Uninstall"));
+    ASSERT_FALSE(program.isEmpty());
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(tempPath());
+    qputenv("TMPDIR", "tmp");
+    const QStringList before = entries(tempPath("tmp"));
+    kit::TUninstallForm::SetProgramFile(program);
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm form({});
+        EXPECT_TRUE(form.Ended());
+        EXPECT_EQ(form.ExitCode(), 1);
+    }
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The temporary folder TMPDIR=\"tmp\" is not a full path: Uninstall copies itself only into a folder "
+              "named from \"/\". Set TMPDIR to a full path, or leave it unset.\n\nNothing was removed.");
+    EXPECT_EQ(entries(tempPath("tmp")), before);
+    QDir::setCurrent(current);
 }
 
 // A temporary folder that takes no more: the box says which copy failed, in which temporary folder (as TMPDIR names
