@@ -1480,7 +1480,7 @@ TEST_F(UninstallFormTest, TheInstallFolderSwappedForALinkIsNeverFollowed) {
     EXPECT_FALSE(QFileInfo::exists(dest));
 
     // Swapped back and forth all the while.
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         makeVictim();
         {
