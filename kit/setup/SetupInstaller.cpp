@@ -773,26 +773,33 @@ bool TSetupInstaller::writeLogged(const QString& path, const QString& key,
     const QString line = key + QLatin1Char('=') + path;
     const bool logged = LogBook->Entries().contains(line);
     const QString folder = ExcludeTrailingBackslash(Destination);
+    // Both names are in the log before either is on disk: a run killed meanwhile leaves nothing it does not name. A
+    // log that cannot be written stops the write: nothing is made that the log does not name first.
+    const auto logAhead = [&](const QString& temporary) {
+        const bool named = LogBook->Entries().contains(line);
+        if (!named && key == QLatin1String("LINK"))
+            LogBook->LogLink(path);
+        else if (!named)
+            LogBook->LogCopyFile(path);
+        LogBook->LogCopyFile(temporary);
+        QString reason;
+        if (record(&reason))
+            return true;
+        LogBook->Forget(QStringLiteral("COPYFILE=") + temporary);
+        if (!named)
+            LogBook->Forget(line);
+        if (error)
+            *error = reason;
+        return false;
+    };
     // An entry outside the install folder is filled in the install folder and moved into place whole: none is ever
     // there half written, nor its temporary among the entries, where Uninstall takes only entries that start the
     // install.
     if (!QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'))) {
         const QString stage = PlainFileTempName(folder + QLatin1Char('/') + QFileInfo(path).fileName());
         const QString stageLine = QStringLiteral("COPYFILE=") + stage;
-        if (!logged && key == QLatin1String("LINK"))
-            LogBook->LogLink(path);
-        else if (!logged)
-            LogBook->LogCopyFile(path);
-        LogBook->LogCopyFile(stage);
-        // Nothing is made that the log does not name first: a log that cannot be written stops the write.
-        if (QString reason; !record(&reason)) {
-            LogBook->Forget(stageLine);
-            if (!logged)
-                LogBook->Forget(line);
-            if (error)
-                *error = reason;
+        if (!logAhead(stage))
             return false;
-        }
         bool crossed = false;
         QString reason;
         const bool written = installStagedWrite(
@@ -819,20 +826,8 @@ bool TSetupInstaller::writeLogged(const QString& path, const QString& key,
     }
     const QString temp = PlainFileTempName(path);
     const QString tempLine = QStringLiteral("COPYFILE=") + temp;
-    // Both names are in the log before either is on disk: a run killed meanwhile leaves nothing it does not name.
-    if (!logged && key == QLatin1String("LINK"))
-        LogBook->LogLink(path);
-    else if (!logged)
-        LogBook->LogCopyFile(path);
-    LogBook->LogCopyFile(temp);
-    if (QString reason; !record(&reason)) {
-        LogBook->Forget(tempLine);
-        if (!logged)
-            LogBook->Forget(line);
-        if (error)
-            *error = reason;
+    if (!logAhead(temp))
         return false;
-    }
     const bool written = WritePlainFileVia(
         throughLinks(path), throughLinks(temp),
         [&](int fd, QString* reason) {

@@ -230,12 +230,21 @@ public:
         return set;
     }
 
-    // A wizard started on the set; fails the test when the start-up fails.
-    TSetupForm* startWizard() {
-        m_form = std::make_unique<TSetupForm>(makeSet());
+    // A wizard started on the set (named `name`: each case of a table has its own); fails the test when the start-up
+    // fails.
+    TSetupForm* startWizard(const QString& name = QStringLiteral("set")) {
+        m_form = std::make_unique<TSetupForm>(makeSet(name));
         EXPECT_TRUE(m_form->Start());
         m_form->show();
         return m_form.get();
+    }
+    // Past the welcome, licence and destination pages to the folder page.
+    static void toFolderPage(TSetupForm* form) {
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage) << DialogSeam::lastShown().text.toStdString();
     }
 
     QString destination() const { return kit::GetProgramFilesDir() + m_destName; }
@@ -1358,18 +1367,12 @@ TEST_F(SetupFormTest, AFullDiskLeavesNothingThatUninstallCannotRemove) {
         ASSERT_TRUE(platform::registry::setString(
             RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", disk + "/"));
         const QString dest = disk + "/Vistrel";
-        m_form = std::make_unique<TSetupForm>(makeSet("set" + QString::number(n)));
-        ASSERT_TRUE(m_form->Start());
-        m_form->show();
-        TSetupForm* form = m_form.get();
+        TSetupForm* form = startWizard("set" + QString::number(n));
         ASSERT_EQ(form->Destination, dest);
         SmallDisk full(disk, 1 << 20, c.fileBytes);
         ASSERT_TRUE(full.works());
-        click(form->Forwardbutton);
-        click(form->LicenceCheck);
-        click(form->Forwardbutton);
-        click(form->Forwardbutton);
-        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        toFolderPage(form);
+        ASSERT_FALSE(HasFatalFailure());
         if (c.answer != 0)
             DialogSeam::queueButton(c.answer);
         // What follows the answer: what was taken back, or (the log itself no longer fitting) why it could not
@@ -1453,10 +1456,7 @@ TEST_F(SetupFormTest, UninstallThatCannotBePutInPlaceStopsTheInstallWhichTakesBa
             ASSERT_TRUE(platform::registry::setString(RegistryRoot::LocalMachine, key, "UninstallString",
                                                       "\"/opt/elsewhere/Uninstall\""));
         }
-        m_form = std::make_unique<TSetupForm>(makeSet("set" + QString::number(++n)));
-        ASSERT_TRUE(m_form->Start());
-        m_form->show();
-        TSetupForm* form = m_form.get();
+        TSetupForm* form = startWizard("set" + QString::number(++n));
         // The set's Uninstall is gone from the unpacked set: its copy fails.
         ASSERT_TRUE(QFile::remove(form->WorkFolder + "Uninstall"));
         const auto announce = form->Installer.OnCopyProgress;
@@ -1467,11 +1467,8 @@ TEST_F(SetupFormTest, UninstallThatCannotBePutInPlaceStopsTheInstallWhichTakesBa
             if (c.usersFile && entry == "Uninstall")
                 writeFile(dest.mid(tempPath().size() + 1) + "/mine.txt", "the user's\n");
         };
-        click(form->Forwardbutton);
-        click(form->LicenceCheck);
-        click(form->Forwardbutton);
-        click(form->Forwardbutton);
-        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
+        toFolderPage(form);
+        ASSERT_FALSE(HasFatalFailure());
         DialogSeam::queueButton(platform::vbOK);
         click(form->Forwardbutton);
         waitWhileCopying(form);
