@@ -45,7 +45,7 @@ int openFolderNoOwnLinks(const QString& path);
 int openBelow(int topFd, const QString& relative);
 
 // What has the name `relative` below `topFd`, as lstat says it, the folders on the way opened as openBelow opens
-// them. False with errno set (ENOENT when nothing has the name, ELOOP for a link on the way).
+// them. False with errno set (ENOENT when nothing has the name, ENOTDIR for a link or no folder on the way).
 bool statBelow(int topFd, const QString& relative, struct stat* st);
 
 // The names in the folder `relative` below `topFd`, "." and ".." left out; nullopt-like empty with `ok` false when
