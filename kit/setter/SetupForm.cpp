@@ -47,8 +47,8 @@ namespace kit {
 
 namespace {
 
-// How many failed items the report lists by name.
-constexpr int kListedFailures = 20;
+// How many files of the user's the question whether to replace them lists by name.
+constexpr int kListedConflicts = 20;
 
 // A check box whose caption wraps to the width it is given, as the long licence answer needs.
 class WrapCheckBox : public QCheckBox {
@@ -804,6 +804,13 @@ void TSetupForm::ForwardbuttonClick() {
         ShowPage(DestinationPage);
         break;
     case DestinationPage: {
+        // One install of a title at a time: the title is this Setup's from here to its end, and one that another
+        // Setup or an Uninstall holds is refused, naming it and its folder.
+        QString error;
+        if (!Installer.TakeTitleLock(&error)) {
+            showError(said(error));
+            break;
+        }
         // The program installed elsewhere already: installed over, in its folder, or not at all, before anything
         // is written; two installs of one title would share one uninstall entry and one set of entries.
         if (const QString first = Installer.InstalledElsewhere(); !first.isEmpty()) {
@@ -814,6 +821,10 @@ void TSetupForm::ForwardbuttonClick() {
             }
             Destination = first;
             DestinationText->setText(Destination);
+            if (!Installer.TakeTitleLock(&error)) {
+                showError(said(error));
+                break;
+            }
         }
         // An install under way there holds its log already: it is another Setup's, not an earlier install.
         if (TSetupInstaller::InstallUnderWay(Destination)) {
@@ -968,9 +979,9 @@ bool TSetupForm::askToReplace() {
     Installer.Replaceable.clear();
     if (conflicts.isEmpty())
         return true;
-    QStringList listed = conflicts.mid(0, kListedFailures);
-    if (conflicts.size() > kListedFailures)
-        listed << QStringLiteral("... (%1)").arg(conflicts.size() - kListedFailures);
+    QStringList listed = conflicts.mid(0, kListedConflicts);
+    if (conflicts.size() > kListedConflicts)
+        listed << QStringLiteral("... (%1)").arg(conflicts.size() - kListedConflicts);
     const QString question =
         (german ? QStringLiteral("Diese Dateien gibt es schon; Setup hat sie nicht angelegt:\n")
                 : QStringLiteral("These files are there already and were not made by this setup:\n")) +
@@ -1015,37 +1026,52 @@ void TSetupForm::copyStep() {
         queueCopyStep();
         return;
     }
-    QString error;
-    if (!Installer.EndInstall(&error)) {
+    // Uninstall could not be put in place: the install stopped and took back what it wrote.
+    if (!Installer.Installing()) {
         m_stage = Stage::Ended;
-        QString reason;
-        const bool recorded = Installer.StopInstall(&reason);
-        showError(said(error) + QStringLiteral("\n\n") + (recorded ? recordedText() : said(reason)));
+        showError(said(Installer.StopReason()) + QStringLiteral("\n\n") + recordedText());
         close();
         return;
     }
+    QString error;
+    const bool ended = Installer.EndInstall(&error);
     m_stage = Stage::Copied;
-    reportFailures();
+    // What failed is named, and the install is offered to be taken back.
+    if (takenBackAfterFailures(ended ? QString() : said(error))) {
+        close();
+        return;
+    }
+    if (!ended) {
+        // Stopped there (its menu folder cannot be made, say): what it installed stays recorded.
+        m_stage = Stage::Ended;
+        QString reason;
+        if (!Installer.StopInstall(&reason))
+            showError(said(reason));
+        close();
+        return;
+    }
     ShowPage(Finish);
 }
 
-QString TSetupForm::recordedText() const {
+QString TSetupForm::recordedText(bool chosen) const {
     const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
     // Stopped before Uninstall was in place, the install was taken back instead of recorded.
     if (Installer.TakenBack()) {
         const QStringList& left = Installer.NotTakenBack();
+        // Said already when the install stopped for want of Uninstall, or when the user chose it.
+        const QString why = chosen || !Installer.StopReason().isEmpty()
+                                ? QString()
+                                : (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: ")
+                                            : QStringLiteral("Uninstall was not in place yet: "));
         if (left.isEmpty())
-            return (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: Setup hat entfernt, was es "
-                                              "in \"%1\" installiert hatte.")
-                             : QStringLiteral("Uninstall was not in place yet: Setup has removed what it had installed "
-                                              "into \"%1\"."))
-                .arg(folder);
-        return (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: Setup hat entfernt, was es in "
-                                          "\"%1\" installiert hatte, bis auf das hier, das Sie selbst entfernen "
-                                          "müssen:\n%2")
-                         : QStringLiteral("Uninstall was not in place yet: Setup has removed what it had installed "
-                                          "into \"%1\" except the following, which you need to remove yourself:\n%2"))
-            .arg(folder, left.join(QLatin1Char('\n')));
+            return why + (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte.")
+                                   : QStringLiteral("Setup has removed what it had installed into \"%1\"."))
+                             .arg(folder);
+        return why + (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte, bis auf das "
+                                                "hier, das Sie selbst entfernen müssen:\n%2")
+                               : QStringLiteral("Setup has removed what it had installed into \"%1\" except the "
+                                                "following, which you need to remove yourself:\n%2"))
+                         .arg(folder, left.join(QLatin1Char('\n')));
     }
     const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
     if (QFileInfo(uninstaller).isExecutable())
@@ -1102,17 +1128,37 @@ void TSetupForm::closeEvent(QCloseEvent* event) {
     TFelForm::closeEvent(event);
 }
 
-void TSetupForm::reportFailures() {
-    if (Failures.isEmpty())
-        return;
-    QStringList listed = Failures.mid(0, kListedFailures);
-    if (Failures.size() > kListedFailures)
-        listed << (german() ? QStringLiteral("... und %1 weitere") : QStringLiteral("... and %1 more"))
-                      .arg(Failures.size() - kListedFailures);
-    platform::ui::msgBox((german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
-                                   : QStringLiteral("Setup could not install the following:\n")) +
-                             said(listed.join(QLatin1Char('\n'))),
-                         platform::vbOKOnly | platform::vbExclamation, QStringLiteral("Setup"));
+bool TSetupForm::takenBackAfterFailures(const QString& stopped) {
+    if (Failures.isEmpty() && stopped.isEmpty())
+        return false;
+    const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
+    const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
+    // Every failure is named: a long list scrolls inside the box.
+    QString question = stopped.isEmpty() ? QString() : stopped + QStringLiteral("\n\n");
+    if (!Failures.isEmpty())
+        question += (german() ? QStringLiteral("Setup konnte Folgendes nicht installieren:\n")
+                              : QStringLiteral("Setup could not install the following:\n")) +
+                    said(Failures.join(QLatin1Char('\n'))) + QStringLiteral("\n\n");
+    question +=
+        stopped.isEmpty()
+            ? (german() ? QStringLiteral("Die Installation zurücknehmen? Ja: Setup entfernt, was es installiert hat. "
+                                         "Nein: Was installiert ist, bleibt, und die Deinstallation entfernt es.")
+                        : QStringLiteral("Take the install back? Yes: Setup removes what it has installed. No: what it "
+                                         "has installed stays, and Uninstall removes it."))
+            : (german() ? QStringLiteral("Setup bricht hier ab. Die Installation zurücknehmen? Ja: Setup entfernt, was "
+                                         "es installiert hat. Nein: Was Setup bis hierher in \"%1\" installiert hat, "
+                                         "bleibt vermerkt: \"%2\" entfernt es.")
+                        : QStringLiteral("Setup stops here. Take the install back? Yes: Setup removes what it has "
+                                         "installed. No: what Setup installed into \"%1\" so far stays recorded: "
+                                         "\"%2\" removes it."))
+                  .arg(folder, uninstaller);
+    if (platform::ui::msgBox(question, platform::vbYesNo | platform::vbExclamation, QStringLiteral("Setup")) !=
+        platform::vbYes)
+        return false;
+    m_stage = Stage::Ended;
+    Installer.TakeBack();
+    platform::ui::msgBox(recordedText(true), platform::vbOKOnly | platform::vbInformation, QStringLiteral("Setup"));
+    return true;
 }
 
 void TSetupForm::FinishSetup() {

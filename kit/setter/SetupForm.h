@@ -160,7 +160,9 @@ private:
     QCheckBox* makeStrip(const char* panelName, const char* checkName, QWidget*& panel);
     QString workPath(const QString& relative) const;
     void applySkin();
-    void reportFailures();
+    // Names what could not be installed (with `stopped`, why the install stopped) and offers to take the install
+    // back; true when it was (the wizard ends).
+    bool takenBackAfterFailures(const QString& stopped = {});
     void finishTexts();
     bool german() const;
     // The cancel question's title, and a reason the installer gives, in the set's language.
@@ -172,8 +174,9 @@ private:
     // Asks whether to stop the copy; stops it on Yes and says what was recorded.
     bool askToStop();
     void stopCopying();
-    // Where what the install made is recorded, and how it is removed; or, taken back, what of it is left.
-    QString recordedText() const;
+    // Where what the install made is recorded, and how it is removed; or, taken back (`chosen` by the user), what
+    // of it is left.
+    QString recordedText(bool chosen = false) const;
 
     enum class Stage { NotBegun, Copying, Copied, Ended };
     Stage m_stage = Stage::NotBegun;

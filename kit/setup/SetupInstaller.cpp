@@ -8,6 +8,7 @@
 #include "kit/setup/UninstallScope.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/RemoveUnder.h"
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -93,31 +95,36 @@ QString installFreeFolder(const QString& folder) {
     return work;
 }
 
-// Removes the work folders in `folder` that this user's Setups left when they were ended: those whose process is
-// gone (or is another process now). Nothing else there is touched: no link, no folder of another user or of another
-// name, none whose Setup still runs.
-void installSweepWorkFolders(const QString& folder) {
+// True when `path` is a work folder of this user's whose Setup was ended (its process gone, or another process now):
+// a folder of the name "Setup-<pid>-XXXXXX", no link, owned by this user. False for anything else.
+bool installWorkFolderLeft(const QString& path) {
     static const QRegularExpression pattern(QStringLiteral("^Setup-([0-9]+)-[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch match = pattern.match(QFileInfo(path).fileName());
+    if (!match.hasMatch())
+        return false;
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    const qint64 pid = match.captured(1).toLongLong();
+    QFile ownerFile(path + QLatin1Char('/') + QLatin1String(kWorkOwnerName));
+    QByteArray owner;
+    if (IsPlainFile(ownerFile.fileName()) && ownerFile.open(QIODevice::ReadOnly))
+        owner = ownerFile.read(64).trimmed();
+    const QByteArray start = installProcessStart(pid);
+    // Without its mark (ended while it made the folder) only a process gone leaves it.
+    const bool running =
+        owner.isEmpty() ? !start.isEmpty() : !start.isEmpty() && owner == QByteArray::number(pid) + ' ' + start;
+    return !running;
+}
+
+// Removes the work folders in `folder` that this user's Setups left when they were ended. Nothing else there is
+// touched: no link, no folder of another user or of another name, none whose Setup still runs.
+void installSweepWorkFolders(const QString& folder) {
     const QStringList names =
         QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (!match.hasMatch())
-            continue;
         const QString path = folder + QLatin1Char('/') + name;
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-            continue;
-        const qint64 pid = match.captured(1).toLongLong();
-        QFile ownerFile(path + QLatin1Char('/') + QLatin1String(kWorkOwnerName));
-        QByteArray owner;
-        if (IsPlainFile(ownerFile.fileName()) && ownerFile.open(QIODevice::ReadOnly))
-            owner = ownerFile.read(64).trimmed();
-        const QByteArray start = installProcessStart(pid);
-        // Without its mark (ended while it made the folder) only a process gone leaves it.
-        const bool running =
-            owner.isEmpty() ? !start.isEmpty() : !start.isEmpty() && owner == QByteArray::number(pid) + ' ' + start;
-        if (running)
+        if (!installWorkFolderLeft(path))
             continue;
         try {
             DeleteDirectory(path);
@@ -141,6 +148,25 @@ TSetupInstaller::TSetupInstaller(QString programFolder)
 TSetupInstaller::~TSetupInstaller() {
     // An install left unfinished is recorded as far as it went.
     StopInstall(nullptr);
+    releaseTitleLock();
+}
+
+bool TSetupInstaller::RemoveStoppedWorkFolder(const QString& path) {
+    if (IsFreeName(path))
+        return true;
+    const QFileInfo info(path);
+    // Only a work folder of a Setup of this user's is one; anything else of that name is not the record's to remove.
+    if (!QRegularExpression(QStringLiteral("^Setup-[0-9]+-[A-Za-z0-9]{6}$")).match(info.fileName()).hasMatch() ||
+        info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid())
+        return true;
+    if (!installWorkFolderLeft(path))
+        return false;
+    try {
+        DeleteDirectory(path);
+    } catch (const KitError&) {
+        return false;
+    }
+    return true;
 }
 
 bool TSetupInstaller::IsPlainFolderName(const QString& name) {
@@ -218,6 +244,11 @@ QString TSetupInstaller::InGerman(const QString& text) {
          "Es wird keine Verknüpfung auf dem Desktop angelegt: Das Programm ist nicht installiert."},
         {"^a link, not a folder: no menu entry is written through it$",
          "Eine Verknüpfung, kein Ordner: Setup schreibt keinen Menüeintrag durch sie."},
+        {"^Without Uninstall nothing could remove the install: Setup stops\\.$",
+         "Ohne die Deinstallation könnte nichts die Installation entfernen: Setup bricht ab."},
+        {"^The setup holds no Uninstall, so nothing could remove what it installs: Setup has written nothing\\.$",
+         "Das Setup enthält keine Deinstallation, also könnte nichts entfernen, was es installiert: Setup hat nichts "
+         "geschrieben."},
     };
     QString said = text;
     for (const auto& reason : reasons)
@@ -742,18 +773,33 @@ bool TSetupInstaller::writeLogged(const QString& path, const QString& key,
     const QString line = key + QLatin1Char('=') + path;
     const bool logged = LogBook->Entries().contains(line);
     const QString folder = ExcludeTrailingBackslash(Destination);
+    // Both names are in the log before either is on disk: a run killed meanwhile leaves nothing it does not name. A
+    // log that cannot be written stops the write: nothing is made that the log does not name first.
+    const auto logAhead = [&](const QString& temporary) {
+        const bool named = LogBook->Entries().contains(line);
+        if (!named && key == QLatin1String("LINK"))
+            LogBook->LogLink(path);
+        else if (!named)
+            LogBook->LogCopyFile(path);
+        LogBook->LogCopyFile(temporary);
+        QString reason;
+        if (record(&reason))
+            return true;
+        LogBook->Forget(QStringLiteral("COPYFILE=") + temporary);
+        if (!named)
+            LogBook->Forget(line);
+        if (error)
+            *error = reason;
+        return false;
+    };
     // An entry outside the install folder is filled in the install folder and moved into place whole: none is ever
     // there half written, nor its temporary among the entries, where Uninstall takes only entries that start the
     // install.
     if (!QDir::cleanPath(path).startsWith(QDir::cleanPath(folder) + QLatin1Char('/'))) {
         const QString stage = PlainFileTempName(folder + QLatin1Char('/') + QFileInfo(path).fileName());
         const QString stageLine = QStringLiteral("COPYFILE=") + stage;
-        if (!logged && key == QLatin1String("LINK"))
-            LogBook->LogLink(path);
-        else if (!logged)
-            LogBook->LogCopyFile(path);
-        LogBook->LogCopyFile(stage);
-        record(nullptr);
+        if (!logAhead(stage))
+            return false;
         bool crossed = false;
         QString reason;
         const bool written = installStagedWrite(
@@ -780,13 +826,8 @@ bool TSetupInstaller::writeLogged(const QString& path, const QString& key,
     }
     const QString temp = PlainFileTempName(path);
     const QString tempLine = QStringLiteral("COPYFILE=") + temp;
-    // Both names are in the log before either is on disk: a run killed meanwhile leaves nothing it does not name.
-    if (!logged && key == QLatin1String("LINK"))
-        LogBook->LogLink(path);
-    else if (!logged)
-        LogBook->LogCopyFile(path);
-    LogBook->LogCopyFile(temp);
-    record(nullptr);
+    if (!logAhead(temp))
+        return false;
     const bool written = WritePlainFileVia(
         throughLinks(path), throughLinks(temp),
         [&](int fd, QString* reason) {
@@ -812,9 +853,14 @@ bool TSetupInstaller::makeLoggedFolder(const QString& folder, QString* error) {
         QStringList made;
         return makeFolder(folder, &made, error);
     }
-    if (!LogBook->Entries().contains(line))
+    const bool logged = LogBook->Entries().contains(line);
+    if (!logged)
         LogBook->LogDirectory(folder);
-    record(nullptr);
+    if (!record(error)) {
+        if (!logged)
+            LogBook->Forget(line);
+        return false;
+    }
     step(QStringLiteral("folder ") + folder);
     QStringList made;
     const bool ok = makeFolder(folder, &made, error);
@@ -954,6 +1000,11 @@ bool TSetupInstaller::InstallFiles(QString* error) {
         return false;
     while (CopyNext()) {
     }
+    if (!m_installing) {
+        if (error)
+            *error = m_stopReason;
+        return false;
+    }
     return EndInstall(error);
 }
 
@@ -966,6 +1017,17 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     m_desktopLinkMade = false;
     m_copied = 0;
     m_copyOrder.clear();
+    m_stopReason.clear();
+    // Without Uninstall among its files nothing could remove what the set installs.
+    const auto isUninstaller = [](const QString& entry) {
+        return installSlashes(entry).compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0;
+    };
+    if (std::none_of(FilesToInstall.cbegin(), FilesToInstall.cend(), isUninstaller)) {
+        if (error)
+            *error = QStringLiteral("The setup holds no Uninstall, so nothing could remove what it installs: Setup "
+                                    "has written nothing.");
+        return false;
+    }
     // An earlier install there that is under way is another Setup's.
     if (m_lockFd < 0 && InstallUnderWay(Destination)) {
         if (error)
@@ -993,6 +1055,9 @@ bool TSetupInstaller::BeginInstall(QString* error) {
         }
         m_linkTargets.insert(link, folder);
     }
+    // One install of the title at a time: the title is this run's from here to its end.
+    if (!TakeTitleLock(error))
+        return false;
     m_earlier = earlierInstall();
     // The uninstaller goes through these links, and only while they lead where they led at install.
     for (auto it = m_linkTargets.constBegin(); it != m_linkTargets.constEnd(); ++it)
@@ -1010,25 +1075,59 @@ bool TSetupInstaller::BeginInstall(QString* error) {
                                                    QStringLiteral("DisplayName"), {});
         m_keyCommand = platform::registry::readString(platform::RegistryRoot::LocalMachine, key,
                                                       QStringLiteral("UninstallString"), {});
+        m_keyLocation = platform::registry::readString(platform::RegistryRoot::LocalMachine, key,
+                                                       QStringLiteral("InstallLocation"), {});
     }
     // The folders made on the way to the install folder are logged too, the outermost first, so that
     // the uninstaller removes them when they are left empty. None is made or entered through a link the
-    // user did not allow. They and the lock file are made before the log, which they hold: a run killed before
-    // its first log is found by the next Setup into the folder (StoppedInstall).
+    // user did not allow. They and the lock file are made before the log, which they hold: the title's record names
+    // the folders before they are made, so that the next Setup of the title takes them as its own or removes them,
+    // and a run killed before its first log is found by the next Setup into the folder (StoppedInstall).
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    const QString clean = QDir::cleanPath(Destination);
+    QStringList toMake;
+    for (QString up = clean; !up.isEmpty() && up != QLatin1String("/") && IsFreeName(up); up = QFileInfo(up).path())
+        toMake.prepend(up);
+    for (const QString& made : std::as_const(toMake)) {
+        if (!m_titleLock.Made.contains(made))
+            m_titleLock.Made << made;
+    }
+    if (!toMake.isEmpty()) {
+        if (QString reason; !m_titleLock.Save(&reason)) {
+            releaseTitleLock();
+            if (error)
+                *error = reason + QStringLiteral("\nSetup has written nothing.");
+            return false;
+        }
+        step(QStringLiteral("folder ") + clean);
+    }
+    // Folders a Setup of the title made on the way here and was ended before its log named them are this
+    // install's: logged, and removed with it.
+    QStringList adopted;
+    for (const QString& made : std::as_const(m_titleLock.Made)) {
+        if ((made == clean || clean.startsWith(made + QLatin1Char('/'))) && !toMake.contains(made) &&
+            !m_earlier.contains(made) && QFileInfo(made).isDir() && !QFileInfo(made).isSymLink())
+            adopted << made;
+    }
     QStringList missing;
     QString reason;
     m_programInPlace = makeFolder(Destination, &missing, &reason);
-    m_madeFolders << missing;
+    m_madeFolders << adopted << missing;
     if (!m_programInPlace)
         Failures << reason;
     // The install folder is this run's from here on: a second Setup started meanwhile says so.
-    if (m_programInPlace && !takeLock(error))
-        return false;
+    if (m_programInPlace) {
+        if (IsFreeName(folder + QLatin1Char('/') + QLatin1String(kSetupLockName)))
+            step(QStringLiteral("lock ") + folder + QLatin1Char('/') + QLatin1String(kSetupLockName));
+        if (!takeLock(error)) {
+            releaseTitleLock();
+            return false;
+        }
+    }
     m_installing = true;
     m_subfoldersMade = false;
     m_uninstallEntriesMade = false;
     m_uninstallEntriesPlaced = false;
-    const QString folder = ExcludeTrailingBackslash(Destination);
     const QString lock = folder + QLatin1Char('/') + QLatin1String(kSetupLockName);
     // One temporary file for every write of the log, named in the log, so that a run killed while it writes the
     // log leaves none that no log names.
@@ -1061,27 +1160,36 @@ bool TSetupInstaller::BeginInstall(QString* error) {
         (GetKey(line) == QLatin1String("DIRECTORY") ? below : above) << line;
     }
     LogBook->Carry(above, below);
-    for (const QString& made : std::as_const(missing)) {
-        if (made != QDir::cleanPath(Destination))
-            LogBook->LogDirectory(made);
+    // The folders this install made or took over, outermost first; the install folder itself only when it is one of
+    // them or an earlier install's (a folder that was there before stays at Uninstall).
+    QStringList made = adopted + missing;
+    std::sort(made.begin(), made.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    for (const QString& one : std::as_const(made)) {
+        if (one != clean)
+            LogBook->LogDirectory(one);
     }
-    // A folder a Setup made and was killed in before its first log (its lock file left, taken again) is the
-    // install's too.
-    const bool stoppedBefore = m_lockFd >= 0 && m_lockOurs && !m_lockMade && m_earlier.isEmpty();
-    if (missing.contains(QDir::cleanPath(Destination)) || m_earlier.contains(Destination) || stoppedBefore)
+    if (made.contains(clean) || m_earlier.contains(Destination))
         LogBook->LogDirectory(Destination);
     // The lock file stays with the install, logged; a later Setup takes it again.
     if (m_lockFd >= 0 && m_lockOurs)
         LogBook->LogCopyFile(lock);
     // The uninstaller first: an install stopped anywhere after it can be removed.
     for (qsizetype i = 0; i < FilesToInstall.size(); ++i) {
-        const QString entry = installSlashes(FilesToInstall.at(i));
-        if (entry.compare(QLatin1String(kUninstallProgramName), Qt::CaseInsensitive) == 0)
+        if (isUninstaller(FilesToInstall.at(i)))
             m_copyOrder.prepend(i);
         else
             m_copyOrder << i;
     }
-    record(nullptr);
+    // Once the log names the folders, the title's record need not.
+    if (record(nullptr)) {
+        for (const QString& one : std::as_const(made))
+            m_titleLock.Made.removeAll(one);
+        for (const QString& one : std::as_const(toMake)) {
+            if (!QFileInfo::exists(one))
+                m_titleLock.Made.removeAll(one);
+        }
+        m_titleLock.Save();
+    }
     return true;
 }
 
@@ -1138,8 +1246,19 @@ bool TSetupInstaller::CopyNext() {
     }
     if (OnCopyProgress)
         OnCopyProgress(entry, int(m_copied * (100 / count)));
+    const qsizetype failed = Failures.size();
     copyFile(entry);
     ++m_copied;
+    if (uninstaller && !uninstallerInPlace()) {
+        // Nothing could remove what the install would put in place: it stops, and what it wrote goes again.
+        m_stopReason = (Failures.size() > failed ? Failures.at(failed)
+                                                 : ExcludeTrailingBackslash(Destination) + QLatin1Char('/') +
+                                                       QLatin1String(kUninstallProgramName)) +
+                       QStringLiteral("\nWithout Uninstall nothing could remove the install: Setup stops.");
+        m_installing = false;
+        takeBack();
+        return false;
+    }
     if (uninstaller)
         uninstallEntries();
     record(nullptr);
@@ -1147,6 +1266,11 @@ bool TSetupInstaller::CopyNext() {
 }
 
 bool TSetupInstaller::EndInstall(QString* error) {
+    if (!m_installing) {
+        if (error)
+            *error = m_stopReason;
+        return false;
+    }
     uninstallEntries();
     makeSubfolders();
     const QString program = Destination + QLatin1Char('/') + TargetFile;
@@ -1159,8 +1283,10 @@ bool TSetupInstaller::EndInstall(QString* error) {
 }
 
 bool TSetupInstaller::StopInstall(QString* error) {
-    if (!m_installing)
+    if (!m_installing) {
+        releaseTitleLock();
         return true;
+    }
     m_installing = false;
     // What an earlier install made and this one did not make again stays listed.
     // The record would name an Uninstall that is not there: nothing could remove the install.
@@ -1172,7 +1298,15 @@ bool TSetupInstaller::StopInstall(QString* error) {
     LogBook->SetLogTemp(LogBook->LogTemp(), false);
     const bool saved = record(error);
     releaseLock();
+    releaseTitleLock();
     return saved;
+}
+
+void TSetupInstaller::TakeBack() {
+    if (!m_installing)
+        return;
+    m_installing = false;
+    takeBack();
 }
 
 void TSetupInstaller::takeBack() {
@@ -1226,19 +1360,25 @@ void TSetupInstaller::takeBack() {
         using platform::RegistryValue;
         namespace registry = platform::registry;
         const QString key = UninstallKeyPath(LogBook->Key());
-        const bool restored = m_keyExisted
-                                  ? registry::setValues(RegistryRoot::LocalMachine,
-                                                        {{key, QStringLiteral("DisplayName"),
-                                                          RegistryValue{RegistryType::String, m_keyName, {}, 0}},
-                                                         {key, QStringLiteral("UninstallString"),
-                                                          RegistryValue{RegistryType::String, m_keyCommand, {}, 0}}})
-                                  : registry::deleteKey(RegistryRoot::LocalMachine, key);
+        QList<registry::RegistryWrite> writes{
+            {key, QStringLiteral("DisplayName"), RegistryValue{RegistryType::String, m_keyName, {}, 0}},
+            {key, QStringLiteral("UninstallString"), RegistryValue{RegistryType::String, m_keyCommand, {}, 0}}};
+        if (!m_keyLocation.isEmpty())
+            writes.append(
+                {key, QStringLiteral("InstallLocation"), RegistryValue{RegistryType::String, m_keyLocation, {}, 0}});
+        const bool restored =
+            m_keyExisted ? (m_keyLocation.isEmpty() && !registry::deleteValue(RegistryRoot::LocalMachine, key,
+                                                                              QStringLiteral("InstallLocation"))
+                                ? false
+                                : registry::setValues(RegistryRoot::LocalMachine, writes))
+                         : registry::deleteKey(RegistryRoot::LocalMachine, key);
         if (restored)
             m_keyWritten = false;
         else
             m_notTakenBack << platform::registry::rootName(RegistryRoot::LocalMachine) + QLatin1Char('\\') + key;
     }
     releaseLock();
+    releaseTitleLock();
 }
 
 bool TSetupInstaller::menuFolder(QString* menuPath, QString* error) {
@@ -1265,7 +1405,10 @@ bool TSetupInstaller::menuFolder(QString* menuPath, QString* error) {
         return false;
     }
     LogBook->LogDirectory(menu);
-    record(nullptr);
+    if (!record(error)) {
+        LogBook->Forget(line);
+        return false;
+    }
     step(QStringLiteral("folder ") + menu);
     if (!QDir().mkdir(throughLinks(menu))) {
         LogBook->Forget(line);
@@ -1356,12 +1499,15 @@ void TSetupInstaller::makeDesktopEntry() {
         } else if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
             const QString line = QStringLiteral("DIRECTORY=") + desktop;
             LogBook->LogDirectory(desktop);
-            record(nullptr);
-            step(QStringLiteral("folder ") + desktop);
             QStringList made;
             QString reason;
-            if (!makeFolder(desktop, &made, &reason))
+            if (!record(&reason)) {
                 Failures << desktop + QStringLiteral(" (") + reason + QLatin1Char(')');
+            } else {
+                step(QStringLiteral("folder ") + desktop);
+                if (!makeFolder(desktop, &made, &reason))
+                    Failures << desktop + QStringLiteral(" (") + reason + QLatin1Char(')');
+            }
             if (made.contains(QDir::cleanPath(desktop)))
                 m_madeEntries << line;
             else
@@ -1394,6 +1540,12 @@ bool TSetupInstaller::record(QString* error) {
 }
 
 bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
+    // An install taken back has nothing left to finish, and gets no entry.
+    if (m_takenBack) {
+        if (error)
+            *error = m_stopReason;
+        return false;
+    }
     // Entries removed again after a log that could not be written are made anew.
     if (!m_menuEntriesMade && !makeMenuEntries(error))
         return false;
@@ -1431,7 +1583,77 @@ bool TSetupInstaller::FinishInstall(bool desktopEntry, QString* error) {
         m_keyWritten = LogBook->WriteUninstallKey() || m_keyWritten;
     m_installing = false;
     releaseLock();
+    releaseTitleLock();
     return true;
+}
+
+bool TSetupInstaller::TakeTitleLock(QString* error) {
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    TInstallLock::Holder holder;
+    QString reason;
+    if (!m_titleLock.Take(Title, InstallRole::Setup, folder, &holder, &reason)) {
+        if (error)
+            *error = reason.isEmpty() ? TitleHeldText(holder) : reason;
+        return false;
+    }
+    // The work folders of Setups of the title that were ended go once their process is gone; this run's is named,
+    // so that Uninstall or the next Setup removes it should this run be ended.
+    const QString work = ExcludeTrailingBackslash(WorkFolder);
+    QStringList works;
+    for (const QString& left : std::as_const(m_titleLock.Work)) {
+        if (left != work && !works.contains(left) && !RemoveStoppedWorkFolder(left))
+            works << left;
+    }
+    if (!work.isEmpty())
+        works << work;
+    m_titleLock.Work = works;
+    // The folders a Setup of the title made and was ended before its log named them: those on the way to this
+    // install folder are this install's to log; the others go when they are empty.
+    const QString clean = QDir::cleanPath(folder);
+    QStringList made;
+    for (auto it = m_titleLock.Made.crbegin(); it != m_titleLock.Made.crend(); ++it) {
+        const bool onTheWay = *it == clean || clean.startsWith(*it + QLatin1Char('/'));
+        if (onTheWay || !removedWhenEmpty(*it))
+            made.prepend(*it);
+    }
+    m_titleLock.Made = made;
+    return m_titleLock.Save(error);
+}
+
+QString TSetupInstaller::TitleHeldText(const TInstallLock::Holder& holder) const {
+    const bool german = Language == QLatin1String("German");
+    const QString title = holder.title.isEmpty() ? Title : holder.title;
+    if (holder.role == InstallRole::Uninstall)
+        return (german ? QStringLiteral("Die Deinstallation entfernt %1 gerade aus dem Ordner \"%2\". Warten Sie, "
+                                        "bis sie fertig ist.")
+                       : QStringLiteral("Uninstall is removing %1 from the folder \"%2\" now. Wait until it has "
+                                        "finished."))
+            .arg(title, holder.folder);
+    return (german ? QStringLiteral("Ein anderes Setup installiert %1 gerade in den Ordner \"%2\". Ein Programm wird "
+                                    "nur einmal installiert: Warten Sie, bis jenes Setup fertig ist.")
+                   : QStringLiteral("Another Setup is installing %1 into the folder \"%2\" now. A program is installed "
+                                    "once only: wait until that Setup has finished."))
+        .arg(title, holder.folder);
+}
+
+bool TSetupInstaller::removedWhenEmpty(const QString& folder) {
+    const platform::RemoveOutcome outcome = platform::removeNoLinks(folder, platform::RemoveKind::EmptyFolder);
+    return outcome == platform::RemoveOutcome::Removed || outcome == platform::RemoveOutcome::Missing;
+}
+
+void TSetupInstaller::releaseTitleLock() {
+    if (!m_titleLock.Held())
+        return;
+    // This run's work folder goes with its window; what is left of the folders made before a log named them goes
+    // when empty.
+    m_titleLock.Work.removeAll(ExcludeTrailingBackslash(WorkFolder));
+    QStringList made;
+    for (auto it = m_titleLock.Made.crbegin(); it != m_titleLock.Made.crend(); ++it) {
+        if (!removedWhenEmpty(*it))
+            made.prepend(*it);
+    }
+    m_titleLock.Made = made;
+    m_titleLock.Release();
 }
 
 } // namespace kit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/core/DesignText.h"
+#include "kit/setup/InstallLock.h"
 #include "kit/setup/SetupLogBook.h"
 
 #include <QByteArray>
@@ -58,9 +59,9 @@ public:
     // The installed program's icon as PNG bytes (none when it carries no icon); asked once the files are
     // copied, so that the desktop can show it beside the program's entries.
     std::function<QByteArray(const QString& program)> ProgramIconPng;
-    // Told before each change the install makes on disk once its log can record it (a folder made, a file's
-    // temporary copy filled, a file in place, the log's temporary filled), naming it; for tests that stop the
-    // install there.
+    // Told before each change the install makes on disk once it is recorded (a folder made, the install folder's
+    // lock file, a file's temporary copy filled, a file in place, the log's temporary filled), naming it; for tests
+    // that stop the install there.
     std::function<void(const QString& step)> OnStep;
 
     const QString& ProgramFolderPath() const { return m_programFolder; }
@@ -70,6 +71,9 @@ public:
     // they could remove them (their process gone) are removed first. When `base` cannot be written to, the user's
     // temporary folder takes its place. Ends in "/". Raises KitError when no folder can be made.
     static QString MakeWorkFolder(const QString& base);
+    // Removes `path` when it is such a work folder whose Setup was ended. True when nothing of it is left to remove
+    // (removed, gone, or no work folder of this user's); false while its Setup runs or it cannot be removed.
+    static bool RemoveStoppedWorkFolder(const QString& path);
     // Unpacks "Data.Fel" of the program folder and the pictures, sounds and additional files inside it.
     void ExtractSetupData(const QString& workFolder);
     // A path of the setup set made usable below the work folder; "" for no name. Raises KitError for a
@@ -112,6 +116,16 @@ public:
     // The words for that, in the set's language.
     QString UnderWayText() const;
 
+    // Takes the title for this Setup (TInstallLock), naming the install folder, until the install ends (FinishInstall,
+    // StopInstall, TakeBack) or the installer goes; again while held, it names the install folder anew. What a Setup
+    // of the title that was ended left is settled: its work folder removed once its process is gone, the folders it
+    // made off the way to this install folder removed when empty (those on the way are this install's). False, with
+    // `error` in the set's language naming the holder and its folder, while another Setup or an Uninstall of the
+    // title runs.
+    bool TakeTitleLock(QString* error);
+    // The words for a title held by `holder`, in the set's language.
+    QString TitleHeldText(const TInstallLock::Holder& holder) const;
+
     // Copies the files and makes the start-menu folder with its entries, and the desktop entry when the set
     // offers one (DesktopIcon). False (and `error`) when another Setup installs into the install folder, the
     // folder is not accepted or a link on the way (FolderLinks(DesktopIcon)) is not allowed: nothing is
@@ -122,7 +136,11 @@ public:
     // The install in steps, so that a window stays live while it copies. BeginInstall takes the install
     // folder for this run (its lock), makes its folders and records them; CopyNext copies the next file (the
     // uninstaller first, so that whatever is installed can be removed) and gives false once none is left;
-    // EndInstall makes the program's icon and the entries. After each step "setup.log" is written whole,
+    // EndInstall makes the program's icon and the entries. When Uninstall cannot be put in place, CopyNext takes the
+    // install back (as StopInstall does without Uninstall) and gives false with Installing() false and
+    // StopReason() saying why: no entry is made for a program that nothing could remove. BeginInstall refuses a
+    // set without Uninstall. Nothing is written that the log cannot name first. After each step "setup.log" is
+    // written whole,
     // the uninstall entry with the first one, so that an install ended anywhere (its window closed, its
     // process killed) is recorded as far as it went; while the install runs, the files and folders an
     // earlier install there logged and this one has not made again are listed too.
@@ -136,6 +154,12 @@ public:
     // instead (the files it copied, the folders it made, the log and the uninstall entry it wrote; never what
     // it did not make, nor a folder holding anything else), and TakenBack() says so.
     bool StopInstall(QString* error);
+    // Why CopyNext stopped the install; "" when it did not.
+    const QString& StopReason() const { return m_stopReason; }
+    // Takes back the install begun (after EndInstall too, when the user would rather not keep what installed part
+    // way): what this run made goes, the log and the uninstall entry are as they were before it, and TakenBack()
+    // and NotTakenBack() say how far that went. Nothing to do when no install runs.
+    void TakeBack();
     // True when the last StopInstall took the run back; what it could not remove, by its path, in NotTakenBack().
     bool TakenBack() const { return m_takenBack; }
     const QStringList& NotTakenBack() const { return m_notTakenBack; }
@@ -225,6 +249,11 @@ private:
     }
     // Removes what this run made, for StopInstall when no Uninstall is in place to do it.
     void takeBack();
+    // Gives the title up: this run's work folder leaves its record, and the folders made before a log named them
+    // that are empty go (the rest stays recorded for the next holder).
+    void releaseTitleLock();
+    // Removes the empty folder `folder` (through no link); true when it is gone.
+    static bool removedWhenEmpty(const QString& folder);
 
     QString m_programFolder;
     QString m_programIcon;
@@ -244,6 +273,7 @@ private:
     bool m_keyExisted = false;
     QString m_keyName;         // the uninstall entry's display name before the run
     QString m_keyCommand;      // and its command
+    QString m_keyLocation;     // and its install folder
     QStringList m_madeFiles;   // files whose name was free before this run copied them
     QStringList m_madeFolders; // folders this run made, outermost first
     bool m_takenBack = false;
@@ -254,6 +284,8 @@ private:
     bool m_subfoldersMade = false;
     bool m_uninstallEntriesMade = false;
     bool m_uninstallEntriesPlaced = false; // Uninstall's menu entry is made (or could not be): the key may follow
+    TInstallLock m_titleLock;
+    QString m_stopReason;
 };
 
 } // namespace kit

@@ -6,6 +6,7 @@
 #include "kit/core/KitFiles.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/RemoveUnder.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -13,8 +14,11 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kit {
@@ -63,11 +67,28 @@ QStringList TSetupLogBook::LogLines() const {
     }
     if (m_logTempListed && !m_logTemp.isEmpty() && !entries.contains(QStringLiteral("COPYFILE=") + m_logTemp))
         lines << QStringLiteral("COPYFILE=") + m_logTemp;
-    lines += m_entries;
+    // Every folder after what it holds: a folder of the entries that holds a carried folder (the install folder,
+    // logged when the install starts, holding an earlier install's "Graphics" not made again yet) follows it.
+    QStringList carried;
     for (const QString& line : m_below) {
         if (!entries.contains(line))
-            lines << line;
+            carried << line;
     }
+    const auto holdsCarried = [&carried](const QString& line) {
+        if (!line.startsWith(QLatin1String("DIRECTORY=")) || carried.isEmpty())
+            return false;
+        const QString folder = line.mid(10) + QLatin1Char('/');
+        return std::any_of(carried.cbegin(), carried.cend(),
+                           [&folder](const QString& inner) { return inner.mid(10).startsWith(folder); });
+    };
+    QStringList tail = carried;
+    for (const QString& line : m_entries)
+        (holdsCarried(line) ? tail : lines) << line;
+    // Folders alone: the deeper ones first, each keeping its place among those as deep.
+    std::stable_sort(tail.begin(), tail.end(), [](const QString& a, const QString& b) {
+        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+    });
+    lines += tail;
     return lines;
 }
 
@@ -75,8 +96,6 @@ bool TSetupLogBook::WriteUninstallKey() const {
     using platform::RegistryRoot;
     namespace registry = platform::registry;
     const QString path = UninstallKeyPath(m_key);
-    if (!registry::createKey(RegistryRoot::LocalMachine, path))
-        return false;
     // The uninstaller lies beside the log.
     const qsizetype slash = m_logFile.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : m_logFile.left(slash + 1);
@@ -89,6 +108,8 @@ bool TSetupLogBook::WriteUninstallKey() const {
         // Where the program is installed, for a later Setup of the same title to find it.
         {path, QStringLiteral("InstallLocation"), RegistryValue{RegistryType::String, folder.chopped(1), {}, 0}},
     };
+    // The key, its parents and its values in one write of the store: a run ended meanwhile leaves the entry whole or
+    // not at all.
     return registry::setValues(RegistryRoot::LocalMachine, writes);
 }
 
@@ -149,6 +170,12 @@ std::optional<SetupLog> ReadSetupLog(const QString& path, QString* error) {
             *error = QStringLiteral("Unable to read ") + path;
         return std::nullopt;
     }
+    return ParseSetupLog(log.lines);
+}
+
+SetupLog ParseSetupLog(const QStringList& lines) {
+    SetupLog log;
+    log.lines = lines;
     bool haveName = false;
     bool haveKey = false;
     for (const QString& line : std::as_const(log.lines)) {
@@ -162,6 +189,50 @@ std::optional<SetupLog> ReadSetupLog(const QString& path, QString* error) {
         }
     }
     return log;
+}
+
+QString FindSetupLogAt(int folderFd) {
+    bool ok = false;
+    QStringList names = platform::entriesBelow(folderFd, {}, &ok);
+    names.sort();
+    // The exact name first, then one that differs only in case (as resolveCaseInsensitive takes them).
+    names.removeIf([](const QString& name) { return name.compare(QLatin1String(kSetupLogName), Qt::CaseInsensitive); });
+    if (!ok || names.isEmpty())
+        return {};
+    const QString name = names.contains(QLatin1String(kSetupLogName)) ? QLatin1String(kSetupLogName) : names.first();
+    struct stat st;
+    return platform::statBelow(folderFd, name, &st) && S_ISREG(st.st_mode) ? name : QString();
+}
+
+std::optional<SetupLog> ReadSetupLogAt(int folderFd, const QString& name, const QString& shownPath, QString* error,
+                                       bool* tooLarge) {
+    if (tooLarge)
+        *tooLarge = false;
+    const int fd = ::openat(folderFd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = QStringLiteral("its setup log \"%1\" cannot be read (%2)")
+                         .arg(shownPath, QString::fromLocal8Bit(strerror(code)));
+        return std::nullopt;
+    }
+    if (file.size() > kMaxSetupLogBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(kMaxSetupLogBytes + 1);
+    if (bytes.size() > kMaxSetupLogBytes || file.error() != QFileDevice::NoError) {
+        if (tooLarge)
+            *tooLarge = bytes.size() > kMaxSetupLogBytes;
+        if (error)
+            *error = QStringLiteral("its setup log \"%1\" cannot be read (%2)").arg(shownPath, file.errorString());
+        return std::nullopt;
+    }
+    return ParseSetupLog(platform::splitLines(platform::text::decodeLines(bytes)));
 }
 
 } // namespace kit

@@ -85,10 +85,10 @@ public:
     // The head lines followed by the entries (with the carried lines around them): what SaveLog writes.
     QStringList LogLines() const;
 
-    // Writes the uninstall entry: "DisplayName" = the display name, "UninstallString" = the uninstaller
-    // beside the log file, quoted as UninstallCommand quotes it, "InstallLocation" = the folder of the log. False when
-    // the key cannot be created or written (a user without the right to write under HKEY_LOCAL_MACHINE); callers stay
-    // silent about it.
+    // Writes the uninstall entry whole, its key made with it: "DisplayName" = the display name, "UninstallString" = the
+    // uninstaller beside the log file, quoted as UninstallCommand quotes it, "InstallLocation" = the folder of the log.
+    // False when the key cannot be created or written (a user without the right to write under HKEY_LOCAL_MACHINE);
+    // callers stay silent about it.
     bool WriteUninstallKey() const;
 
     // Writes LogLines() to the log file in one atomic write, replacing any file of that name. False with
@@ -118,5 +118,17 @@ struct SetupLog {
 // Reads a setup log. nullopt, with `error`, when it is missing, unreadable or bigger than
 // kMaxSetupLogBytes.
 std::optional<SetupLog> ReadSetupLog(const QString& path, QString* error = nullptr);
+
+// The log's lines with its name and key, as ReadSetupLog takes them from the file.
+SetupLog ParseSetupLog(const QStringList& lines);
+
+// The name of the setup log in the folder open as `folderFd` (compared without case; a plain file, never a link);
+// "" when there is none.
+QString FindSetupLogAt(int folderFd);
+// Reads the setup log `name` right in the folder open as `folderFd`, opened without following a link. nullopt, with
+// `error` (the file named as `shownPath`), when it is unreadable or bigger than kMaxSetupLogBytes (`tooLarge` then
+// true).
+std::optional<SetupLog> ReadSetupLogAt(int folderFd, const QString& name, const QString& shownPath, QString* error,
+                                       bool* tooLarge = nullptr);
 
 } // namespace kit

@@ -103,9 +103,11 @@ QString ProgramsFolderPath() {
 }
 
 // The folders the system and the desktop keep for the user, whatever a log says: the home folder, the XDG data,
-// config and cache folders with the menu, programs and autostart folders in them, and the user's named folders
-// (desktop, documents...). None is ever removed, and no entry is taken as the install's right in the home folder
-// or anywhere in the config, data or cache folders but the install's own menu folder.
+// config and cache folders with the menu and autostart folders in them, and the user's named folders (desktop,
+// documents...). The per-user programs folder that installs go into is not one of them: made by the install that
+// first went there, it goes with that install when left empty. None is ever removed, and no entry is taken as the
+// install's right in the home folder or anywhere in the config, data or cache folders but the install's own menu
+// folder.
 struct TUninstallScope::SystemFolders {
     QStringList exact; // each as given and as it is on disk
     QStringList trees; // folders nothing in which is the install's own entry (as given and on disk)
@@ -121,13 +123,11 @@ struct TUninstallScope::SystemFolders {
                             home + QStringLiteral("/.local"),
                             home + QStringLiteral("/.local/share"),
                             home + QStringLiteral("/.local/share/applications"),
-                            home + QStringLiteral("/.local/share/programs"),
                             home + QStringLiteral("/.config"),
                             home + QStringLiteral("/.config/autostart"),
                             home + QStringLiteral("/.cache"),
                             data,
                             data + QStringLiteral("/applications"),
-                            data + QStringLiteral("/programs"),
                             config,
                             config + QStringLiteral("/autostart"),
                             cache,

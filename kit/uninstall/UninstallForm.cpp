@@ -2,6 +2,7 @@
 
 #include "kit/core/KeyValue.h"
 #include "kit/core/KitFiles.h"
+#include "kit/setup/SetupInstaller.h"
 #include "kit/setup/SetupLogBook.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
@@ -27,6 +28,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -75,6 +77,28 @@ bool hasLoggedName(const QString& text) {
 
 } // namespace
 
+TUninstallForm::~TUninstallForm() {
+    endRun();
+    if (m_installFd >= 0)
+        ::close(m_installFd);
+}
+
+void TUninstallForm::endRun() {
+    if (m_lock.Held()) {
+        // The lines recorded ahead are needed only by a run that ended with the log gone and the install not.
+        const bool logThere =
+            m_installFd >= 0 && (m_logName.isEmpty() ? !FindSetupLogAt(m_installFd).isEmpty() : [this] {
+                struct stat st;
+                return platform::statBelow(m_installFd, m_logName, &st);
+            }());
+        if (m_completed || logThere) {
+            m_lock.UninstallFolder.clear();
+            m_lock.UninstallLines.clear();
+        }
+        m_lock.Release();
+    }
+}
+
 void TUninstallForm::SetProgramFile(const QString& path) {
     programFileOverride() = path;
 }
@@ -120,9 +144,11 @@ TUninstallForm::TUninstallForm(const QStringList& arguments, QWidget* parent) : 
     }
     // The folder comes whole or not at all: a part of it would name another install.
     QString error;
-    if (const std::optional<QString> folder = UninstallFolderFromArguments(arguments, &error); folder)
+    if (const std::optional<QString> folder = UninstallFolderFromArguments(arguments, &error); folder) {
         secondRun(*folder);
-    else
+        // The run is over (the window only shows how it ended): the title is free again.
+        endRun();
+    } else
         refuse(QStringLiteral("Uninstall cannot tell which install to remove: %1.\n\nNothing was removed.").arg(error),
                false);
 }
@@ -160,7 +186,20 @@ void TUninstallForm::firstRun() {
     const QFileInfo self(programFile());
     // The temporary folder the user named (TMPDIR) as named: one that is missing is said, never stood in for.
     const QString named = qEnvironmentVariable("TMPDIR");
+    // A relative TMPDIR names a folder below whatever folder the copy would be started in: refused.
+    if (!named.isEmpty() && !QDir::isAbsolutePath(named)) {
+        platform::ui::msgBox(QStringLiteral("The temporary folder TMPDIR=\"%1\" is not a full path: Uninstall copies "
+                                            "itself only into a folder named from \"/\". Set TMPDIR to a full path, "
+                                            "or leave it unset.\n\nNothing was removed.")
+                                 .arg(named),
+                             platform::ui::vbCritical, QStringLiteral("Uninstall"));
+        m_exitCode = 1;
+        return;
+    }
     const QString temp = named.isEmpty() ? platform::tempFolder() : QDir::cleanPath(named) + QLatin1Char('/');
+    // Every box about the temporary folder names it as the user set it.
+    const QString shownTemp = named.isEmpty() ? QStringLiteral("the temporary folder \"%1\"").arg(temp)
+                                              : QStringLiteral("the temporary folder TMPDIR=\"%1\"").arg(named);
     QByteArray made = QFile::encodeName(temp + QLatin1String(kCopyFolderPrefix)) + "XXXXXX";
     QString error;
     QString folder;
@@ -176,7 +215,7 @@ void TUninstallForm::firstRun() {
         copy = folder + QLatin1Char('/') + self.fileName();
         if (const QString cause = copyProgram(self.filePath(), copy); !cause.isEmpty()) {
             error = QStringLiteral("Unable to copy ") + self.filePath() + QStringLiteral(" to ") + copy +
-                    QStringLiteral(": ") + cause;
+                    QStringLiteral(" in ") + shownTemp + QStringLiteral(": ") + cause;
         } else if (::access(QFile::encodeName(copy).constData(), X_OK) != 0) {
             // A temporary folder on a file system mounted without the right to run programs refuses the copy.
             const int code = errno;
@@ -185,7 +224,7 @@ void TUninstallForm::firstRun() {
                         ? QStringLiteral("Cannot start \"%1\": the temporary folder \"%2\" does not allow programs "
                                          "to run.")
                               .arg(copy, temp)
-                        : QStringLiteral("Cannot start \"%1\": %2.").arg(copy, qt_error_string(code));
+                        : QStringLiteral("Cannot start \"%1\" in %2: %3.").arg(copy, shownTemp, qt_error_string(code));
         } else {
             // The folder goes as one argument, as it is: nothing on the way reads quotes in it.
             if (!platform::startDetached(copy, {self.absolutePath()}, temp, nullptr, &error) &&
@@ -226,27 +265,53 @@ void TUninstallForm::secondRun(const QString& folder) {
         QDir().rmdir(copyFolder.filePath());
     m_folder = folder;
     const QString shownFolder = QDir::cleanPath(folder);
+    // The install folder is opened once, refusing a link of the user's on the way: its log is read from it and
+    // everything in it is removed through it, so that a folder put in its stead later is never followed.
+    m_installFd = platform::openFolderNoOwnLinks(shownFolder);
+    const int openError = errno;
     // Without its log the install cannot be told from the user's files: nothing is removed, and the user is told
     // why.
     QString reason;
     std::optional<SetupLog> log;
-    if (const auto logFile = FindSetupLog(folder); !logFile) {
-        reason = QFileInfo(folder).isDir()
-                     ? QStringLiteral("there is no setup log (\"%1\") in it").arg(QLatin1String(kSetupLogName))
-                     : QStringLiteral("the folder does not exist");
-    } else {
-        m_logFile = *logFile;
-        QFile file(m_logFile);
+    QString logName;
+    if (m_installFd >= 0 && (logName = FindSetupLogAt(m_installFd), !logName.isEmpty())) {
+        m_logName = logName;
+        m_logFile = shownFolder + QLatin1Char('/') + logName;
+        bool tooLarge = false;
         QString error;
-        if (QFileInfo(m_logFile).size() > kMaxSetupLogBytes)
+        log = ReadSetupLogAt(m_installFd, logName, m_logFile, &error, &tooLarge);
+        if (tooLarge)
             reason = QStringLiteral("its setup log \"%1\" is larger than %2 MB, more than any install writes")
                          .arg(m_logFile)
                          .arg(kMaxSetupLogBytes / (1024 * 1024));
-        else if (!file.open(QIODevice::ReadOnly))
-            reason = QStringLiteral("its setup log \"%1\" cannot be read (%2)").arg(m_logFile, file.errorString());
-        else if (log = ReadSetupLog(m_logFile, &error); !log)
+        else if (!log)
             reason = error;
+    } else if (const QString title = m_installFd >= 0 || openError == ENOENT
+                                         ? TInstallLock::StoppedUninstallTitle(shownFolder)
+                                         : QString();
+               !title.isEmpty()) {
+        // An Uninstall of this folder was stopped after the log had gone (the folder too, perhaps): the lines its
+        // record kept are the log.
+        TInstallLock::Holder holder;
+        QString error;
+        if (!m_lock.Take(title, InstallRole::Uninstall, shownFolder, &holder, &error)) {
+            refuse(error.isEmpty() ? heldText(holder) : error, false);
+            return;
+        }
+        if (QDir::cleanPath(m_lock.UninstallFolder) == shownFolder && !m_lock.UninstallLines.isEmpty()) {
+            log = ParseSetupLog(m_lock.UninstallLines);
+            m_logFile = shownFolder + QLatin1Char('/') + QLatin1String(kSetupLogName);
+        } else {
+            m_lock.Release();
+        }
     }
+    if (!log && reason.isEmpty())
+        reason =
+            m_installFd >= 0 ? QStringLiteral("there is no setup log (\"%1\") in it").arg(QLatin1String(kSetupLogName))
+            : openError == ENOENT || openError == ENOTDIR ? QStringLiteral("the folder does not exist")
+            : openError == ELOOP
+                ? QStringLiteral("it, or a folder on its way, is a link, and Uninstall removes nothing through one")
+                : QStringLiteral("the folder cannot be opened (%1)").arg(qt_error_string(openError));
     if (!log) {
         refuse(QStringLiteral("Uninstall cannot tell what to remove from \"%1\": %2.\n\nNothing was removed.")
                    .arg(shownFolder, reason),
@@ -318,6 +383,47 @@ void TUninstallForm::secondRun(const QString& folder) {
         return;
     }
 
+    // One install of a title at a time: nothing is removed while a Setup or another Uninstall of it runs, and the
+    // title stays this run's until it ends.
+    if (!m_lock.Held()) {
+        TInstallLock::Holder holder;
+        QString error;
+        if (!m_lock.Take(m_key, InstallRole::Uninstall, shownFolder, &holder, &error)) {
+            refuse(error.isEmpty() ? heldText(holder) : error + QStringLiteral("\n\nNothing was removed."), false);
+            return;
+        }
+    }
+    if (TSetupInstaller::InstallUnderWay(shownFolder)) {
+        refuse(QStringLiteral("A Setup is installing into the folder \"%1\" now: Uninstall removes nothing while it "
+                              "runs. Run Uninstall again once that Setup has ended.\n\nNothing was removed.")
+                   .arg(shownFolder),
+               false);
+        return;
+    }
+    // What a Setup of the title that was ended left outside any log: its work folder once its process is gone, and
+    // the folders it made before its log named them, when they are empty.
+    QStringList work;
+    for (const QString& left : std::as_const(m_lock.Work)) {
+        if (!TSetupInstaller::RemoveStoppedWorkFolder(left))
+            work << left;
+    }
+    m_lock.Work = work;
+    QStringList made;
+    for (auto it = m_lock.Made.crbegin(); it != m_lock.Made.crend(); ++it) {
+        const platform::RemoveOutcome outcome = platform::removeNoLinks(*it, platform::RemoveKind::EmptyFolder);
+        if (outcome != platform::RemoveOutcome::Removed && outcome != platform::RemoveOutcome::Missing)
+            made.prepend(*it);
+    }
+    m_lock.Made = made;
+    // The run is recorded ahead with the lines it removes: stopped once the log is gone, it can run again and
+    // finish.
+    m_lock.UninstallFolder = shownFolder;
+    m_lock.UninstallLines = m_lines;
+    if (QString error; !m_lock.Save(&error)) {
+        refuse(QStringLiteral("Uninstall cannot record what it removes: %1\n\nNothing was removed.").arg(error), false);
+        return;
+    }
+
     HeadLabel->setText(QStringLiteral("The Unistall Wizard will remove ") + m_displayName +
                        QStringLiteral(" from your computer. Please wait while each of the following components "
                                       "is removed..."));
@@ -344,25 +450,125 @@ void TUninstallForm::fitHeadLabel() {
     setFixedSize(width(), height() + grow);
 }
 
+std::optional<QString> TUninstallForm::belowInstall(const QString& path) const {
+    if (m_installFd < 0 || !m_scope || m_scope->InstallFolder().isEmpty())
+        return std::nullopt;
+    const QString clean = QDir::cleanPath(path);
+    const QString& top = m_scope->InstallFolder();
+    if (clean == top)
+        return QString();
+    if (clean.startsWith(top + QLatin1Char('/')))
+        return clean.mid(top.size() + 1);
+    return std::nullopt;
+}
+
+bool TUninstallForm::isOpenedFolder(const struct stat& st) const {
+    struct stat opened;
+    return S_ISDIR(st.st_mode) && ::fstat(m_installFd, &opened) == 0 && opened.st_dev == st.st_dev &&
+           opened.st_ino == st.st_ino;
+}
+
+TUninstallForm::Kind TUninstallForm::kindOf(const QString& path) const {
+    struct stat st;
+    const std::optional<QString> below = belowInstall(path);
+    // Below the install folder, as it is in the folder opened; a link on the way there holds nothing of it.
+    const bool found = below && !below->isEmpty()
+                           ? platform::statBelow(m_installFd, *below, &st)
+                           : ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &st) == 0;
+    if (!found)
+        return Kind::None;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
+    if (!S_ISDIR(st.st_mode))
+        return Kind::File;
+    // The install folder's name holding another folder than the one opened is no longer the install folder.
+    if (below && below->isEmpty() && !isOpenedFolder(st))
+        return Kind::Other;
+    return Kind::Folder;
+}
+
+std::optional<QStringList> TUninstallForm::entriesOf(const QString& folder) const {
+    const std::optional<QString> below = belowInstall(folder);
+    bool ok = false;
+    QStringList names;
+    if (below) {
+        names = platform::entriesBelow(m_installFd, *below, &ok);
+    } else {
+        const QDir dir(folder);
+        ok = dir.exists();
+        names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    if (!ok)
+        return std::nullopt;
+    return names;
+}
+
+bool TUninstallForm::isEmptyFolder(const QString& folder) const {
+    const std::optional<QStringList> names = entriesOf(folder);
+    return names && names->isEmpty();
+}
+
+void TUninstallForm::removePath(const QString& path, platform::RemoveKind kind, const QString& realFolder) {
+    const QString clean = QDir::cleanPath(path);
+    const std::optional<QString> below = belowInstall(clean);
+    if (!below) {
+        removeIn(realFolder, clean, kind);
+        return;
+    }
+    if (beforeRemoval())
+        beforeRemoval()(clean);
+    if (!below->isEmpty()) {
+        platform::removeBelow(m_installFd, *below, kind);
+        return;
+    }
+    // The install folder itself goes from the folder that holds it (found from the folder opened, never by its path
+    // again), and only while its name still holds the folder opened: rmdir never removes a link in its stead.
+    const int parent = ::openat(m_installFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
+    const QString name = clean.mid(clean.lastIndexOf(QLatin1Char('/')) + 1);
+    struct stat st;
+    if (::fstatat(parent, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && isOpenedFolder(st))
+        platform::removeUnder(parent, name, platform::RemoveKind::EmptyFolder);
+    ::close(parent);
+}
+
+QString TUninstallForm::heldText(const TInstallLock::Holder& holder) const {
+    const QString title = holder.title.isEmpty() ? m_displayName : holder.title;
+    if (holder.role == InstallRole::Setup)
+        return QStringLiteral("Setup is installing %1 into the folder \"%2\" now: Uninstall removes nothing while it "
+                              "runs. Run Uninstall again once that Setup has ended.\n\nNothing was removed.")
+            .arg(title, holder.folder);
+    return QStringLiteral("Another Uninstall is removing %1 from the folder \"%2\" now.\n\nNothing was removed.")
+        .arg(title, holder.folder);
+}
+
 void TUninstallForm::RunUninstall() {
-    // The log goes first, so that an interrupted removal is not started again on half a tree. One that cannot
-    // be deleted (a read-only install folder) is left as it is, and named with what else is left.
-    removeIn(realFolderOf(m_logFile), m_logFile, platform::RemoveKind::File);
-    const bool logKept = QFileInfo::exists(m_logFile) || QFileInfo(m_logFile).isSymLink();
-    if (logKept)
-        m_files << m_logFile;
+    // The install folder's name must still hold the folder whose log was read: one swapped for a link or another
+    // folder since is not the install, and nothing is removed.
+    if (m_installFd >= 0 && m_scope && !m_scope->InstallFolder().isEmpty() &&
+        kindOf(m_scope->InstallFolder()) != Kind::Folder) {
+        const QString folder = m_scope->InstallFolder();
+        const QFileInfo info(folder);
+        refuse(QStringLiteral("\"%1\" is no longer the folder whose setup log Uninstall read: %2.\n\nNothing was "
+                              "removed. The setup log and the uninstall entry are kept, so that Uninstall can remove "
+                              "%3 once the folder is back.")
+                   .arg(folder,
+                        info.isSymLink() ? QStringLiteral("it is a link to \"%1\" now").arg(info.symLinkTarget())
+                        : info.exists()  ? QStringLiteral("another folder or file has its name now")
+                                         : QStringLiteral("it is gone"),
+                        m_displayName),
+               true);
+        return;
+    }
     RemoveAll(m_lines);
-    const QStringList left = leftBehind();
+    QStringList left = leftBehind();
+    // Completed only with the uninstall entry gone too (unless it is another install's).
+    if (left.isEmpty() && hasLoggedName(m_key))
+        left = deleteUninstallKey();
     if (left.isEmpty()) {
-        if (hasLoggedName(m_key))
-            deleteUninstallKey();
+        m_completed = true;
         CompLabel->setText(QStringLiteral("Uninstall completed."));
-        if (!m_unreadableCommand.isEmpty())
-            platform::ui::msgBox(
-                QStringLiteral("%1 is removed, but its uninstall entry \"%2\" is kept: its command (%3) "
-                               "cannot be read whole, so it may start another install's Uninstall.")
-                    .arg(m_displayName, UninstallKeyPath(m_key), m_unreadableCommand),
-                platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
         if (const QStringList kept = keptForLaterFiles(); !kept.isEmpty())
             platform::ui::msgBox(QStringLiteral("%1 is removed. %2\n\n%3")
                                      .arg(m_displayName,
@@ -373,27 +579,25 @@ void TUninstallForm::RunUninstall() {
                                           kept.join(QLatin1Char('\n'))),
                                  platform::ui::vbOKOnly | platform::ui::vbInformation, QStringLiteral("Uninstall"));
     } else {
-        // What the install made stays: the log goes back as the setter wrote it, and the entry and Uninstall
-        // itself stay, so that Uninstall can be run again once that is put right.
-        QString error;
-        const bool kept =
-            logKept || WritePlainFile(m_logFile, platform::text::encode(platform::joinLines(m_lines)), 0644, &error);
         CompLabel->setText(QStringLiteral("Uninstall not completed."));
         const QString program =
             m_scope ? m_scope->InstallFolder() + QLatin1Char('/') + QLatin1String(kUninstallProgramName) : QString();
-        const bool runnable = !program.isEmpty() && QFileInfo(program).isFile();
+        const bool logKept = !m_logName.isEmpty() && kindOf(m_logFile) == Kind::File;
+        const bool runnable = !program.isEmpty() && kindOf(program) == Kind::File;
+        // What the install made stays as far as it is named: the log, the entry and Uninstall itself stay, so that
+        // Uninstall can be run again once that is put right; once they are gone, only the entry is left.
         platform::ui::msgBox(
             QStringLiteral("Uninstall has not removed all of %1:\n\n%2\n\n")
                     .arg(m_displayName, left.join(QLatin1Char('\n'))) +
-                (!kept ? QStringLiteral("The uninstall entry is kept, but the setup log could not be written back: ") +
-                             error
-                 : runnable ? QStringLiteral("The setup log, the uninstall entry and Uninstall itself (\"%1\") are "
-                                             "kept, so that Uninstall can be run again once that is put right.")
-                                  .arg(program)
-                            : QStringLiteral("The setup log and the uninstall entry are kept, but Uninstall itself is "
-                                             "no longer in \"%1\": what is named above is left to be removed by "
-                                             "hand.")
-                                  .arg(m_scope ? m_scope->InstallFolder() : m_folder)),
+                (logKept && runnable
+                     ? QStringLiteral("The setup log, the uninstall entry and Uninstall itself (\"%1\") are "
+                                      "kept, so that Uninstall can be run again once that is put right.")
+                           .arg(program)
+                 : logKept ? QStringLiteral("The setup log and the uninstall entry are kept, but Uninstall itself is "
+                                            "no longer in \"%1\": what is named above is left to be removed by "
+                                            "hand.")
+                                 .arg(m_scope ? m_scope->InstallFolder() : m_folder)
+                           : QStringLiteral("All else that Setup installed is removed.")),
             platform::ui::vbOKOnly | platform::ui::vbExclamation, QStringLiteral("Uninstall"));
     }
     if (m_skipped > 0) {
@@ -407,7 +611,8 @@ void TUninstallForm::RunUninstall() {
 
 void TUninstallForm::RemoveAll(const QStringList& lines) {
     // Uninstall itself and its menu entry go last, and only when all else has gone: a run that cannot complete
-    // leaves the user the way to run it again.
+    // leaves the user the way to run it again. The log goes just before Uninstall itself, so that a run stopped
+    // anywhere before finds it again (and after it, the lines the run recorded ahead).
     QStringList last;
     ProgressBar->setRange(0, std::max<qsizetype>(lines.size() - 1, 0));
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -429,15 +634,20 @@ void TUninstallForm::RemoveAll(const QStringList& lines) {
     // The folders that held them, emptied now (rmdir never follows a link).
     const auto removeEmptied = [this] {
         for (const QString& folder : std::as_const(m_folders)) {
-            const QFileInfo info(folder);
-            if (info.isDir() && !info.isSymLink())
-                removeIn(m_realFolders.value(folder), folder, platform::RemoveKind::EmptyFolder);
+            if (kindOf(folder) == Kind::Folder)
+                removePath(folder, platform::RemoveKind::EmptyFolder, m_realFolders.value(folder));
         }
     };
-    if (!last.isEmpty() && leftBehind().isEmpty()) {
+    if (leftBehind().isEmpty()) {
         removeLast(true);
         removeEmptied();
         if (leftBehind().isEmpty()) {
+            if (!m_logName.isEmpty()) {
+                m_files << m_logFile;
+                if (beforeRemoval())
+                    beforeRemoval()(m_logFile);
+                platform::removeUnder(m_installFd, m_logName, platform::RemoveKind::File);
+            }
             removeLast(false);
             removeEmptied();
         }
@@ -460,30 +670,41 @@ bool TUninstallForm::isUninstallItself(const QString& line) const {
            name == QLatin1String(kUninstallProgramName) + QStringLiteral(".desktop");
 }
 
-void TUninstallForm::deleteUninstallKey() {
+QStringList TUninstallForm::deleteUninstallKey() {
     using platform::RegistryRoot;
     namespace registry = platform::registry;
     QString path = UninstallKeyPath(m_key);
+    const QString shown = registry::rootName(RegistryRoot::LocalMachine) + QLatin1Char('\\') + path;
+    if (!registry::keyExists(RegistryRoot::LocalMachine, path))
+        return {};
     // Another install of a set with the same title may have written the entry since: it goes only while it
-    // still starts this install's Uninstall.
-    const platform::RegistryRead command =
-        registry::queryValue(RegistryRoot::LocalMachine, path, QStringLiteral("UninstallString"));
-    if (command.status != platform::RegistryStatus::Ok || command.value.type != platform::RegistryType::String)
-        return;
-    // Read whole by the rules it is written by; one that cannot be read is no proof of this install, and stays.
-    const std::optional<QString> started = UninstallCommandProgram(command.value.text);
-    if (!started) {
-        m_unreadableCommand = command.value.text;
-        return;
+    // still starts this install's Uninstall, or while it holds nothing at all (a run ended as it made it).
+    const bool empty = registry::valueNames(RegistryRoot::LocalMachine, path).isEmpty() &&
+                       registry::subKeys(RegistryRoot::LocalMachine, path).isEmpty();
+    if (!empty) {
+        const platform::RegistryRead command =
+            registry::queryValue(RegistryRoot::LocalMachine, path, QStringLiteral("UninstallString"));
+        if (command.status != platform::RegistryStatus::Ok || command.value.type != platform::RegistryType::String)
+            return {};
+        // Read whole by the rules it is written by; one that cannot be read is no proof of this install, and stays.
+        const std::optional<QString> started = UninstallCommandProgram(command.value.text);
+        if (!started)
+            return {QStringLiteral("Its uninstall entry \"%1\" is kept: its command (%2) cannot be read whole, so it "
+                                   "may start another install's Uninstall. Remove the entry by hand once you are sure "
+                                   "it is this one's.")
+                        .arg(shown, command.value.text)};
+        const QString program = QDir::cleanPath(*started);
+        const auto names = [&program](const QString& folder) {
+            return !folder.isEmpty() &&
+                   program == QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName));
+        };
+        if (!names(m_folder) && !(m_scope && names(m_scope->InstallFolder())))
+            return {};
     }
-    const QString program = QDir::cleanPath(*started);
-    const auto names = [&program](const QString& folder) {
-        return !folder.isEmpty() &&
-               program == QDir::cleanPath(folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName));
-    };
-    if (!names(m_folder) && !(m_scope && names(m_scope->InstallFolder())))
-        return;
-    registry::deleteKey(RegistryRoot::LocalMachine, path);
+    if (beforeRemoval())
+        beforeRemoval()(shown);
+    if (QString error; !registry::deleteKey(RegistryRoot::LocalMachine, path, &error))
+        return {QStringLiteral("Its uninstall entry \"%1\" could not be deleted: %2").arg(shown, error)};
     // The keys above it that the setter made on the way and that now hold nothing go too.
     for (qsizetype cut = path.lastIndexOf(QLatin1Char('\\')); cut > 0; cut = path.lastIndexOf(QLatin1Char('\\'))) {
         path.truncate(cut);
@@ -493,6 +714,7 @@ void TUninstallForm::deleteUninstallKey() {
             break;
         registry::deleteKey(RegistryRoot::LocalMachine, path);
     }
+    return {};
 }
 
 QStringList TUninstallForm::keptForLaterFiles() const {
@@ -502,15 +724,13 @@ QStringList TUninstallForm::keptForLaterFiles() const {
     const QSet<QString> folders(m_folders.cbegin(), m_folders.cend());
     QSet<QString> named;
     for (const QString& folder : m_folders) {
-        const QFileInfo info(folder);
         // A folder above the install folder holds what was there before it; the desktop is the user's place.
         if (named.contains(folder) || !m_scope || !m_scope->Allows(folder) || folder == m_scope->DesktopFolder() ||
-            !info.isDir() || info.isSymLink())
+            kindOf(folder) != Kind::Folder)
             continue;
         named.insert(folder);
         qsizetype files = 0;
-        for (const QString& entry :
-             QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        for (const QString& entry : entriesOf(folder).value_or(QStringList())) {
             if (!folders.contains(folder + QLatin1Char('/') + entry))
                 ++files;
         }
@@ -539,6 +759,21 @@ void TUninstallForm::RemoveEntry(const QString& line) {
         const QString clean = QDir::cleanPath(value);
         if (clean == m_scope->DesktopFolder() || m_scope->InstallFolder().startsWith(clean + QLatin1Char('/')))
             return;
+    }
+    // What lies in the install folder goes from the folder opened, whatever stands at its path now: a link on the
+    // way there is never followed, and a swapped folder is never taken for it.
+    if (m_scope && m_scope->Allows(value) && belowInstall(value) && !m_scope->IsSystemFolder(value)) {
+        const QString clean = QDir::cleanPath(value);
+        (file ? m_files : m_folders) << clean;
+        const Kind kind = kindOf(clean);
+        if (file && (kind == Kind::File || kind == Kind::Link)) {
+            MessageLabel->setText(QStringLiteral("deleting ") + value);
+            removePath(clean, platform::RemoveKind::File);
+        } else if (folder && kind == Kind::Folder) {
+            MessageLabel->setText(QStringLiteral("deleting ") + value);
+            removePath(clean, platform::RemoveKind::EmptyFolder);
+        }
+        return;
     }
     // A folder above the install folder goes only as a folder the install made and left empty. Where it goes is
     // the folder judged here, as it is on disk.
@@ -582,16 +817,17 @@ void TUninstallForm::RemoveEntry(const QString& line) {
 
 QStringList TUninstallForm::leftBehind() const {
     // A folder that keeps only what came after the install is no install's: what is left of it is a file still
-    // there, something else in the stead of a file or folder it made, and the folders that hold such.
+    // there, something else in the stead of a file or folder it made, and the folders that hold such. What lies in
+    // the install folder is looked at in the folder opened.
     QStringList left;
     QSet<QString> named;
     for (const QString& path : m_files) {
-        const QFileInfo info(path);
-        if ((!info.exists() && !info.isSymLink()) || named.contains(path))
+        const Kind kind = kindOf(path);
+        if (kind == Kind::None || named.contains(path))
             continue;
         named.insert(path);
-        left << (info.isDir() && !info.isSymLink() ? QStringLiteral("\"%1\" is now a folder.")
-                                                   : QStringLiteral("\"%1\" could not be deleted."))
+        left << (kind == Kind::Folder ? QStringLiteral("\"%1\" is now a folder.")
+                                      : QStringLiteral("\"%1\" could not be deleted."))
                     .arg(path);
     }
     // A logged entry left alone, as it lies where Setup makes no entries, that still starts the install: it starts
@@ -605,12 +841,15 @@ QStringList TUninstallForm::leftBehind() const {
                     .arg(path, m_displayName);
     }
     for (const QString& path : m_folders) {
-        const QFileInfo info(path);
-        if (named.contains(path) || !(info.isSymLink() || (info.exists() && !info.isDir())))
+        const Kind kind = kindOf(path);
+        if (named.contains(path) || kind == Kind::None || kind == Kind::Folder)
             continue;
         named.insert(path);
-        left << (info.isSymLink() ? QStringLiteral("\"%1\" is now a link to \"%2\".").arg(path, info.symLinkTarget())
-                                  : QStringLiteral("\"%1\" is no longer a folder.").arg(path));
+        const QFileInfo info(path);
+        left << (kind == Kind::Link ? QStringLiteral("\"%1\" is now a link to \"%2\".").arg(path, info.symLinkTarget())
+                 : kind == Kind::Other
+                     ? QStringLiteral("\"%1\" is no longer the folder Uninstall was started for.").arg(path)
+                     : QStringLiteral("\"%1\" is no longer a folder.").arg(path));
     }
     for (const QString& path : m_unproven) {
         const QFileInfo info(path);
@@ -623,9 +862,7 @@ QStringList TUninstallForm::leftBehind() const {
     }
     // A logged folder still there and empty could not be removed (its parent folder read-only, say).
     for (const QString& path : m_folders) {
-        const QFileInfo info(path);
-        if (named.contains(path) || !info.isDir() || info.isSymLink() ||
-            !QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (named.contains(path) || kindOf(path) != Kind::Folder || !isEmptyFolder(path))
             continue;
         named.insert(path);
         left << QStringLiteral("\"%1\" could not be removed.").arg(path);
@@ -643,8 +880,7 @@ QStringList TUninstallForm::leftBehind() const {
         }
     }
     for (const QString& folder : m_folders) {
-        const QFileInfo info(folder);
-        if (!holding.remove(folder) || !info.isDir() || info.isSymLink())
+        if (!holding.remove(folder) || kindOf(folder) != Kind::Folder)
             continue;
         left << (m_scope && folder == m_scope->InstallFolder()
                      ? QStringLiteral("The install folder \"%1\" is kept because it is not empty.")

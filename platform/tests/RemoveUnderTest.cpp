@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using platform::RemoveKind;
@@ -60,6 +64,45 @@ TEST_F(RemoveUnderTest, ANameGoesOnlyAsWhatItIsAndNeverThroughALink) {
                   c.outcome != RemoveOutcome::Removed && c.outcome != RemoveOutcome::Missing);
         EXPECT_TRUE(QFileInfo::exists(c.stays)) << c.stays.toStdString();
     }
+}
+
+// A folder opened once by its path: a link of the user's on the way refuses, one another user owns (the system's)
+// is followed; what is then looked at or removed below the folder opened is that folder's, whatever its path names
+// later, and a link on the way below it is never followed.
+TEST_F(RemoveUnderTest, AFolderOpenedOnceRefusesTheUsersLinksAndRemovesOnlyBelowItself) {
+    writeFile("top/sub/file", "ours");
+    writeFile("outside/sub/file", "theirs");
+    ASSERT_TRUE(QFile::link(tempPath("top"), tempPath("mine")));
+    EXPECT_LT(platform::openFolderNoOwnLinks(tempPath("mine/sub")), 0);
+    EXPECT_EQ(errno, ELOOP);
+    if (::geteuid() == 0) {
+        // A link of another user's: root gives it away.
+        ASSERT_TRUE(QFile::link(tempPath("top"), tempPath("system")));
+        ASSERT_EQ(::lchown(QFile::encodeName(tempPath("system")).constData(), 65534, 65534), 0);
+        const int fd = platform::openFolderNoOwnLinks(tempPath("system/sub"));
+        ASSERT_GE(fd, 0);
+        struct stat st;
+        EXPECT_TRUE(platform::statBelow(fd, "file", &st));
+        ::close(fd);
+    }
+
+    const int top = platform::openFolderNoOwnLinks(tempPath("top"));
+    ASSERT_GE(top, 0);
+    // The folder's name now leads elsewhere: what goes is still the folder opened's.
+    ASSERT_TRUE(QDir().rename(tempPath("top"), tempPath("top.moved")));
+    ASSERT_TRUE(QFile::link(tempPath("outside"), tempPath("top")));
+    EXPECT_EQ(platform::entriesBelow(top, "sub"), QStringList({"file"}));
+    EXPECT_EQ(platform::removeBelow(top, "sub/file", RemoveKind::File), RemoveOutcome::Removed);
+    EXPECT_EQ(readFile(tempPath("outside/sub/file")), "theirs");
+    EXPECT_FALSE(QFileInfo::exists(tempPath("top.moved/sub/file")));
+    // A link on the way below it is refused.
+    ASSERT_TRUE(QFile::link(tempPath("outside/sub"), tempPath("top.moved/via")));
+    EXPECT_EQ(platform::removeBelow(top, "via/file", RemoveKind::File), RemoveOutcome::Refused);
+    EXPECT_EQ(readFile(tempPath("outside/sub/file")), "theirs");
+    struct stat st;
+    EXPECT_FALSE(platform::statBelow(top, "via/file", &st));
+    EXPECT_EQ(errno, ENOTDIR);
+    ::close(top);
 }
 
 } // namespace

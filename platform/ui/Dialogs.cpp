@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHash>
 #include <QInputDialog>
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -89,6 +92,56 @@ void fitHandBrokenLines(QMessageBox& box, const QWidget* parent) {
     const int frame = margins.left() + margins.right() + 2 * label->margin() + std::max(label->indent(), 0);
     // A pixel or two over the measured width, so that rounding never wraps a line that fits.
     label->setMinimumWidth(widest + frame + 2);
+}
+
+// A text taller than the screen takes (a long list of files, say) would push the box's buttons off the screen: it
+// is shown in a pane of its own that scrolls, sized so that the whole box fits the screen's height.
+void scrollTallText(QMessageBox& box, const QWidget* parent) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The width the box wraps its text at (as QMessageBox chooses it), or the label's own for hand-broken lines.
+    const int width = std::max(label->minimumWidth(), std::min(available.width() / 2, 500));
+    // The title bar, the buttons and the margins take the rest of the screen's height.
+    const int room = std::max(available.height() - 220, 120);
+    QLabel measure;
+    measure.setFont(label->font());
+    measure.setTextFormat(label->textFormat());
+    measure.setWordWrap(true);
+    measure.setText(label->text());
+    if (measure.heightForWidth(width) <= room)
+        return;
+    const int index = grid->indexOf(label);
+    if (index < 0)
+        return;
+    int row = 0;
+    int column = 0;
+    int rows = 0;
+    int columns = 0;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    auto* text = new QLabel(label->text());
+    text->setObjectName(QStringLiteral("ScrolledText"));
+    text->setFont(label->font());
+    text->setTextFormat(label->textFormat());
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    text->setTextInteractionFlags(label->textInteractionFlags());
+    auto* pane = new QScrollArea(&box);
+    pane->setObjectName(QStringLiteral("ScrolledPane"));
+    pane->setFrameShape(QFrame::StyledPanel);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pane->setWidgetResizable(true);
+    pane->setWidget(text);
+    const int frame = 2 * pane->frameWidth();
+    pane->setFixedSize(width + pane->verticalScrollBar()->sizeHint().width() + frame + 8, room);
+    // The box's own label stays, hidden, with the text it was given.
+    grid->removeWidget(label);
+    label->hide();
+    grid->addWidget(pane, row, column, rows, columns);
 }
 
 // The width a window needs for its whole title in the title bar, within the screen; 0 without a screen.
@@ -290,6 +343,7 @@ int showMessageBox(const QString& prompt, const QString& title, const MsgBoxLayo
     box.setText(displayText(prompt));
     box.setIcon(qtIcon(layout.icon));
     fitHandBrokenLines(box, parentOrActive(parent));
+    scrollTallText(box, parentOrActive(parent));
     QHash<int, QAbstractButton*> buttons;
     for (int id : layout.buttons)
         buttons.insert(id, box.addButton(standardButton(id)));

@@ -35,8 +35,11 @@
 #include <QTimer>
 #include <QWindow>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -194,7 +197,10 @@ public:
                                  "\"$HOME/launched\"\n");
         if (m_programIcon)
             kit::WriteProgramResourceBlock(tempPath(p + "Vistrel"), kit::DefaultProgramResources());
-        writeFile(p + "Uninstall", "#!/bin/sh\nexit 0\n");
+        writeFile(p + "Uninstall", "#!/bin/sh\nexit 0\n" + QByteArray(m_uninstallPadding, '#'));
+        QStringList additional{pack + "/Additional/notes.txt"};
+        for (int i = 0; i < m_bulkFiles; ++i)
+            additional << writeFile(p + QStringLiteral("Additional/bulk%1.dat").arg(i), QByteArray(m_bulkBytes, 'b'));
         writeFile(p + "Config.FEL", "Ostrafel=V2.0\r\n");
         writeFile(p + "licence.txt", "Use it kindly.\r\nSecond line.\r\n");
         writeFile(p + "readme.txt", "Read me.\r\n");
@@ -213,7 +219,7 @@ public:
                 graphics << pack + "/Graphics/" + picture;
         }
         archive(pack + "/gfx.x", graphics);
-        archive(pack + "/add.x", {pack + "/Additional/notes.txt"});
+        archive(pack + "/add.x", additional);
         const QString set = tempPath(name);
         QDir().mkpath(set);
         QStringList top;
@@ -224,12 +230,21 @@ public:
         return set;
     }
 
-    // A wizard started on the set; fails the test when the start-up fails.
-    TSetupForm* startWizard() {
-        m_form = std::make_unique<TSetupForm>(makeSet());
+    // A wizard started on the set (named `name`: each case of a table has its own); fails the test when the start-up
+    // fails.
+    TSetupForm* startWizard(const QString& name = QStringLiteral("set")) {
+        m_form = std::make_unique<TSetupForm>(makeSet(name));
         EXPECT_TRUE(m_form->Start());
         m_form->show();
         return m_form.get();
+    }
+    // Past the welcome, licence and destination pages to the folder page.
+    static void toFolderPage(TSetupForm* form) {
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage) << DialogSeam::lastShown().text.toStdString();
     }
 
     QString destination() const { return kit::GetProgramFilesDir() + m_destName; }
@@ -245,6 +260,9 @@ public:
     bool m_noButtonPictures = false; // the blocks name pictures the set lacks
     QSize m_web{360, 220};
     bool m_programIcon = false;
+    int m_uninstallPadding = 0; // bytes added to the set's Uninstall
+    int m_bulkFiles = 0;        // additional files of the set, "Additional\bulk<n>.dat"
+    int m_bulkBytes = 0;        // each this big
     QString m_destName = QStringLiteral("Vistrel");
     std::unique_ptr<TSetupForm> m_form;
 };
@@ -796,11 +814,16 @@ TEST_F(SetupFormTest, FailedCopiesAreReportedAndTheFinishPageSaysSo) {
     click(form->LicenceCheck);
     click(form->Forwardbutton);
     click(form->Forwardbutton);
-    DialogSeam::queueButton(platform::vbOK);
+    // No: what installed stays.
+    DialogSeam::queueButton(platform::vbNo);
     click(form->Forwardbutton);
     ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
     const QString missing = destination() + "/Additional/missing.dat";
     EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Setup could not install the following:\n" + missing))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_TRUE(DialogSeam::lastShown().text.endsWith(
+        "\n\nTake the install back? Yes: Setup removes what it has installed. No: what it has installed stays, and "
+        "Uninstall removes it."))
         << DialogSeam::lastShown().text.toStdString();
     EXPECT_EQ(form->FinishHead1->text(), "Setup Incomplete");
     EXPECT_FALSE(form->FinshHead2->text().contains("successfully"));
@@ -901,12 +924,16 @@ TEST_F(SetupFormTest, AStartMenuFolderThatCannotBeMadeStopsTheInstall) {
     click(form->LicenceCheck);
     click(form->Forwardbutton);
     click(form->Forwardbutton);
-    DialogSeam::queueButton(platform::vbOK);
+    // No: what was copied stays, recorded.
+    DialogSeam::queueButton(platform::vbNo);
     click(form->Forwardbutton);
     const QString dest = destination();
+    EXPECT_EQ(DialogSeam::shown().size(), 1);
     EXPECT_EQ(DialogSeam::lastShown().text, "Cannot create folder \"" + platform::programsFolder() +
-                                                "/Blocked\".\n\nWhat Setup installed into \"" + dest +
-                                                "\" so far is recorded: \"" + dest + "/Uninstall\" removes it.");
+                                                "/Blocked\".\n\nSetup stops here. Take the install back? Yes: Setup "
+                                                "removes what it has installed. No: what Setup installed into \"" +
+                                                dest + "\" so far stays recorded: \"" + dest +
+                                                "/Uninstall\" removes it.");
     EXPECT_FALSE(form->isVisible()) << "the wizard ends";
     EXPECT_TRUE(QFileInfo::exists(dest + "/Vistrel")) << "what was copied stays";
     // Recorded, so that Uninstall removes it.
@@ -1266,22 +1293,151 @@ TEST_F(SetupFormTest, HoweverTheWizardEndsWhatItInstalledIsRecordedAndUninstallR
     }
 }
 
-// Stopped before Uninstall is in place (its copy failed), the wizard leaves nothing that no Uninstall could remove:
-// it takes back what this run made (the files it copied, the folders it made, the log and the uninstall entry it
-// wrote) and says so, and leaves what it did not make: an install folder that was there, a file the user put into a
-// folder it made (that folder named in its box), an uninstall entry of another install, as it was.
-TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMade) {
+// A folder that takes no more than `bytes`, for as long as it lives: a tmpfs of that size mounted there where the
+// test may mount one (as root), else every file this process writes kept from growing past `fileBytes` (its file
+// size limit), as a full disk refuses what does not fit.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes, qint64 fileBytes) : m_folder(QFile::encodeName(folder)) {
+        QDir().mkpath(folder);
+        const QByteArray size = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, size.constData()) == 0;
+        if (m_mounted)
+            return;
+        ::getrlimit(RLIMIT_FSIZE, &m_limit);
+        const rlimit small{rlim_t(fileBytes), m_limit.rlim_max};
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        m_limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~SmallDisk() { release(); }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    void release() {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+        if (m_limited) {
+            ::setrlimit(RLIMIT_FSIZE, &m_limit);
+            std::signal(SIGXFSZ, m_oldSignal);
+        }
+        m_mounted = m_limited = false;
+    }
+    bool works() const { return m_mounted || m_limited; }
+    bool mounted() const { return m_mounted; }
+    // What the system says for a file that does not fit.
+    QString reason() const { return QString::fromLocal8Bit(strerror(m_mounted ? ENOSPC : EFBIG)); }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    bool m_limited = false;
+    rlimit m_limit{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
+
+// A full disk where the install goes: at Uninstall's copy, the install stops, takes back what it wrote and says why;
+// part way, every failure is named in a box whose list scrolls, and the install is offered to be taken back: Yes
+// leaves nothing of it, No leaves what Uninstall removes whole. Never an entry that starts a program no Uninstall could
+// remove.
+TEST_F(SetupFormTest, AFullDiskLeavesNothingThatUninstallCannotRemove) {
     const struct {
         const char* what;
-        const char* actAt; // the file after whose copy the user stops
-        bool cancelButton;
+        int uninstallPadding;
+        int bulkFiles;
+        int bulkBytes;
+        int answer;       // to the question whether to take the install back; 0 where none is asked
+        qint64 fileBytes; // without a tmpfs: no file may grow past this
+    } cases[] = {
+        {"no room for Uninstall", 2 << 20, 0, 0, 0, 1 << 20},
+        {"full part way, taken back", 0, 30, 100 << 10, platform::vbYes, 64 << 10},
+        {"full part way, kept", 0, 30, 100 << 10, platform::vbNo, 64 << 10},
+    };
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetSetup();
+        setKey("LaunchProg", "0");
+        DialogSeam::reset();
+        m_uninstallPadding = c.uninstallPadding;
+        m_bulkFiles = c.bulkFiles;
+        m_bulkBytes = c.bulkBytes;
+        for (int i = 0; i < c.bulkFiles; ++i)
+            m_setup.insert(m_setup.indexOf("Addfile=Vistrel"), QStringLiteral("Addfile=Additional\\bulk%1.dat").arg(i));
+        const QString disk = tempPath("disk" + QString::number(++n));
+        ASSERT_TRUE(platform::registry::setString(
+            RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir", disk + "/"));
+        const QString dest = disk + "/Vistrel";
+        TSetupForm* form = startWizard("set" + QString::number(n));
+        ASSERT_EQ(form->Destination, dest);
+        SmallDisk full(disk, 1 << 20, c.fileBytes);
+        ASSERT_TRUE(full.works());
+        toFolderPage(form);
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.answer != 0)
+            DialogSeam::queueButton(c.answer);
+        // What follows the answer: what was taken back, or (the log itself no longer fitting) why it could not
+        // be written once more.
+        DialogSeam::queueButton(platform::vbOK);
+        click(form->Forwardbutton);
+        waitWhileCopying(form);
+        const QList<platform::ui::ShownDialog> shown = DialogSeam::shown();
+        ASSERT_FALSE(shown.isEmpty());
+        const QString said = shown.first().text;
+        if (c.answer == 0) {
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(said.startsWith(dest + "/Uninstall (")) << said.toStdString();
+            EXPECT_TRUE(said.contains(full.reason() +
+                                      ")\nWithout Uninstall nothing could remove the install: Setup "
+                                      "stops.\n\nSetup has removed what it had installed into \"" +
+                                      dest + "\"."))
+                << said.toStdString();
+        } else {
+            // Each failure by name, Uninstall not among them.
+            EXPECT_EQ(shown.first().buttons, QList<int>({platform::vbYes, platform::vbNo}));
+            int named = 0;
+            for (int i = 0; i < c.bulkFiles; ++i)
+                named += said.contains(dest + QStringLiteral("/Additional/bulk%1.dat (").arg(i)) ? 1 : 0;
+            EXPECT_GE(named, 20) << said.toStdString();
+            EXPECT_FALSE(said.contains(dest + "/Uninstall (")) << said.toStdString();
+            EXPECT_EQ(said.count(QLatin1Char('\n')) >= named, true);
+        }
+        if (c.answer == platform::vbYes) {
+            ASSERT_GE(shown.size(), 2);
+            EXPECT_EQ(shown.at(1).text, "Setup has removed what it had installed into \"" + dest + "\".");
+        }
+        // An install kept is Uninstall's to remove: from its finish page the wizard is closed as it stands.
+        m_form.reset();
+        if (c.answer == platform::vbNo) {
+            EXPECT_TRUE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+            DialogSeam::reset();
+            DialogSeam::queueButton(platform::vbOK);
+            kit::TUninstallForm uninstall({dest});
+            EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.")
+                << DialogSeam::lastShown().text.toStdString();
+        }
+        EXPECT_EQ(treeOf(disk), QStringList()) << treeOf(disk).join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+        EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+        EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+        DialogSeam::reset();
+        full.release();
+    }
+}
+
+// Uninstall that cannot be put in place (its copy fails) stops the install at once: nothing could remove it, so no
+// entry is made and the wizard takes back what this run wrote (the folders it made, its lock file, the log) and says
+// why, leaving what it did not make: an install folder that was there, a file the user put into the folder it made
+// (that folder named in its box), an uninstall entry of another install, as it was.
+TEST_F(SetupFormTest, UninstallThatCannotBePutInPlaceStopsTheInstallWhichTakesBackWhatItWrote) {
+    const struct {
+        const char* what;
         bool folderThere; // the install folder was there, empty, before
-        bool usersFile;   // the user puts a file into a folder the install made, while it copies
+        bool usersFile;   // the user puts a file into the folder the install made, while Uninstall is copied
         bool otherKey;    // an uninstall entry of that name, another install's, was there before
     } cases[] = {
-        {"Cancel right after Uninstall's copy failed", "Uninstall", true, false, false, false},
-        {"close box, Yes, later on; the install folder was there", "Vistrel", false, true, false, true},
-        {"Cancel; the user's file in a folder the install made", "Config.FEL", true, false, true, false},
+        {"a new folder", false, false, false},
+        {"the install folder was there, and another install's entry", true, false, true},
+        {"the user's file in the folder the install made", false, true, false},
     };
     const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
     int n = 0;
@@ -1300,68 +1456,49 @@ TEST_F(SetupFormTest, StoppedBeforeUninstallIsInPlaceTheWizardTakesBackWhatItMad
             ASSERT_TRUE(platform::registry::setString(RegistryRoot::LocalMachine, key, "UninstallString",
                                                       "\"/opt/elsewhere/Uninstall\""));
         }
-        m_form = std::make_unique<TSetupForm>(makeSet("set" + QString::number(++n)));
-        ASSERT_TRUE(m_form->Start());
-        m_form->show();
-        TSetupForm* form = m_form.get();
+        TSetupForm* form = startWizard("set" + QString::number(++n));
         // The set's Uninstall is gone from the unpacked set: its copy fails.
         ASSERT_TRUE(QFile::remove(form->WorkFolder + "Uninstall"));
-        auto act = [form, &c, dest, this] {
-            if (c.usersFile)
-                writeFile(dest.mid(tempPath().size() + 1) + "/Additional/mine.txt", "the user's\n");
-            if (c.cancelButton)
-                QTest::mouseClick(form->Cancelbutton, Qt::LeftButton, {}, form->Cancelbutton->rect().center());
-            else
-                form->windowHandle()->close();
-        };
         const auto announce = form->Installer.OnCopyProgress;
-        // While Uninstall is missing, no uninstall entry names it: a run killed now leaves none that starts nothing.
-        bool entryNamedMissingUninstall = false;
+        QStringList copied;
         form->Installer.OnCopyProgress = [&, announce](const QString& entry, int percent) {
             announce(entry, percent);
-            if (platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}) ==
-                '"' + dest + "/Uninstall\"")
-                entryNamedMissingUninstall = true;
-            if (QFileInfo(QString(entry).replace('\\', '/')).fileName() == QLatin1String(c.actAt))
-                QTimer::singleShot(0, form, act);
+            copied << entry;
+            if (c.usersFile && entry == "Uninstall")
+                writeFile(dest.mid(tempPath().size() + 1) + "/mine.txt", "the user's\n");
         };
-        click(form->Forwardbutton);
-        click(form->LicenceCheck);
-        click(form->Forwardbutton);
-        click(form->Forwardbutton);
-        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
-        DialogSeam::queueButton(platform::vbYes);
+        toFolderPage(form);
+        ASSERT_FALSE(HasFatalFailure());
         DialogSeam::queueButton(platform::vbOK);
         click(form->Forwardbutton);
+        waitWhileCopying(form);
         EXPECT_FALSE(form->isVisible());
-        EXPECT_FALSE(entryNamedMissingUninstall);
+        EXPECT_EQ(copied, QStringList({"Uninstall"})) << "nothing is copied after it";
         const QList<platform::ui::ShownDialog> shown = DialogSeam::shown();
-        ASSERT_EQ(shown.size(), 2);
-        EXPECT_TRUE(shown.first().text.startsWith("Do you want to cancel setup?")) << shown.first().text.toStdString();
-        QString said = "Setup was cancelled. Uninstall was not in place yet: Setup has removed what it had installed "
-                       "into \"" +
-                       dest + "\"";
-        said += c.usersFile
-                    ? " except the following, which you need to remove yourself:\n" + dest + "/Additional\n" + dest
-                    : QString(".");
-        EXPECT_EQ(shown.last().text, said);
+        ASSERT_EQ(shown.size(), 1);
+        const QString said = shown.first().text;
+        EXPECT_TRUE(said.startsWith(dest + "/Uninstall (")) << said.toStdString();
+        EXPECT_TRUE(said.contains(")\nWithout Uninstall nothing could remove the install: Setup stops.\n\nSetup has "
+                                  "removed what it had installed into \"" +
+                                  dest + "\""))
+            << said.toStdString();
+        EXPECT_TRUE(said.endsWith(c.usersFile ? " except the following, which you need to remove yourself:\n" + dest
+                                              : QString(".")))
+            << said.toStdString();
 
         QStringList left;
-        if (c.folderThere)
+        if (c.folderThere || c.usersFile)
             left << "Vistrel";
         if (c.usersFile)
-            left << "Vistrel"
-                 << "Vistrel/Additional"
-                 << "Vistrel/Additional/mine.txt";
+            left << "Vistrel/mine.txt";
         EXPECT_EQ(treeOf(QFileInfo(dest).absolutePath()).join(' ').toStdString(), left.join(' ').toStdString());
-        if (c.usersFile) {
-            EXPECT_EQ(readFile(dest + "/Additional/mine.txt"), "the user's\n");
-        }
         EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+        EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
         EXPECT_EQ(platform::registry::keyExists(RegistryRoot::LocalMachine, key), c.otherKey);
         if (c.otherKey) {
             EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
                       "\"/opt/elsewhere/Uninstall\"");
+            EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "InstallLocation", "-"), "-");
         }
         m_form.reset();
         platform::registry::deleteKey(RegistryRoot::LocalMachine, key);
@@ -1424,6 +1561,8 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     const QString dest = destination();
     const QString underWay = "Another Setup is installing into the folder \"" + dest +
                              "\" now. Wait until it has finished, or choose another folder.";
+    const QString titleHeld = "Another Setup is installing Vistrel Browser into the folder \"" + dest +
+                              "\" now. A program is installed once only: wait until that Setup has finished.";
     // The second reaches the destination page while the first copies.
     bool tried = false;
     const auto announce = first->Installer.OnCopyProgress;
@@ -1447,7 +1586,7 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     click(first->Forwardbutton);
     click(first->Forwardbutton);
     ASSERT_TRUE(tried);
-    EXPECT_EQ(DialogSeam::lastShown().text, underWay);
+    EXPECT_EQ(DialogSeam::lastShown().text, titleHeld);
     EXPECT_EQ(second->CurrentPage, TSetupForm::DestinationPage);
     ASSERT_EQ(first->CurrentPage, TSetupForm::Finish);
     EXPECT_EQ(DialogSeam::shown().size(), 1);
@@ -1485,6 +1624,83 @@ TEST_F(SetupFormTest, ASecondSetupIntoTheFolderOfOneUnderWaySaysSo) {
     // The lock file stays with the install, logged once, held by nobody.
     EXPECT_FALSE(TSetupInstaller::InstallUnderWay(dest));
     EXPECT_EQ(platform::readTextLines(dest + "/setup.log").filter("setup.lock").size(), 1);
+}
+
+// Two Setups of one title at once: the one past its destination page first holds the title to its end, and the other,
+// at its destination page, is refused in words naming the first's folder and writes nothing; once the first has
+// finished, the other is asked whether to install over it, in its folder. One install, one uninstall entry, and
+// Uninstall removes all of it.
+TEST_F(SetupFormTest, TwoSetupsOfOneTitleInstallOneAtATime) {
+    setKey("LaunchProg", "0");
+    TSetupForm* first = startWizard();
+    std::unique_ptr<TSetupForm> second = std::make_unique<TSetupForm>(makeSet("second"));
+    ASSERT_TRUE(second->Start());
+    second->show();
+    // The first goes elsewhere, through Browse.
+    const QString chosen = tempPath("Apps/Vistrel");
+    QDir().mkpath(tempPath("Apps"));
+    click(first->Forwardbutton);
+    click(first->LicenceCheck);
+    click(first->Forwardbutton);
+    QTimer::singleShot(0, first->FolderMan, [&] {
+        first->FolderMan->PathEdit->setText(chosen);
+        emit first->FolderMan->PathEdit->textEdited(chosen);
+        first->FolderMan->OKBut->click();
+    });
+    click(first->DestinationButton);
+    ASSERT_EQ(first->Destination, chosen);
+    click(first->Forwardbutton);
+    ASSERT_EQ(first->CurrentPage, TSetupForm::FolderPage) << DialogSeam::lastShown().text.toStdString();
+
+    click(second->Forwardbutton);
+    click(second->LicenceCheck);
+    click(second->Forwardbutton);
+    DialogSeam::queueButton(platform::vbOK);
+    click(second->Forwardbutton);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Another Setup is installing Vistrel Browser into the folder \"" + chosen +
+                                                "\" now. A program is installed once only: wait until that Setup has "
+                                                "finished.");
+    EXPECT_EQ(second->CurrentPage, TSetupForm::DestinationPage);
+    EXPECT_FALSE(QFileInfo::exists(destination()));
+
+    click(first->Forwardbutton);
+    ASSERT_EQ(first->CurrentPage, TSetupForm::Finish);
+    // Still the first's while its finish page shows.
+    DialogSeam::queueButton(platform::vbOK);
+    click(second->Forwardbutton);
+    EXPECT_EQ(second->CurrentPage, TSetupForm::DestinationPage);
+    click(first->ReadMeCheck);
+    click(first->Forwardbutton);
+    ASSERT_FALSE(first->isVisible());
+
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbYes);
+    click(second->Forwardbutton);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Vistrel Browser is installed already in the folder \"" +
+                                                        chosen + "\"."))
+        << DialogSeam::lastShown().text.toStdString();
+    ASSERT_EQ(second->CurrentPage, TSetupForm::FolderPage);
+    EXPECT_EQ(second->Destination, chosen);
+    click(second->Forwardbutton);
+    ASSERT_EQ(second->CurrentPage, TSetupForm::Finish);
+    click(second->ReadMeCheck);
+    click(second->Forwardbutton);
+    ASSERT_FALSE(second->isVisible());
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+              '"' + chosen + "/Uninstall\"");
+    EXPECT_FALSE(QFileInfo::exists(destination()));
+
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm uninstall({'"' + chosen + "/\""});
+        EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(chosen));
+    EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+    EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+    EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
 }
 
 // A second install of a title installed elsewhere is told so, naming the first folder, before anything is written:
@@ -1569,8 +1785,8 @@ TEST_F(SetupFormTest, ASecondInstallOfATitleInstalledElsewhereGoesOverTheFirstOr
     EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
 }
 
-// What a Setup killed before its first log leaves (the install folder, its lock file, the log's temporary file) is
-// found by the next Setup into that folder, which says so and completes the install; Uninstall then removes all.
+// What a Setup killed before its first log leaves in a folder (its lock file, the log's temporary file) is found by
+// the next Setup into that folder, which says so and completes the install; Uninstall then removes all it installed.
 TEST_F(SetupFormTest, AnInstallKilledBeforeItsFirstLogIsCompletedByTheNextSetupInWords) {
     setKey("LaunchProg", "0");
     const QString dest = destination();
@@ -1608,7 +1824,9 @@ TEST_F(SetupFormTest, AnInstallKilledBeforeItsFirstLogIsCompletedByTheNextSetupI
         EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
     }
     EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dest));
+    // The folder no record names as made by a Setup was there before: it stays, empty.
+    EXPECT_TRUE(QFileInfo(dest).isDir());
+    EXPECT_EQ(treeOf(dest), QStringList());
 }
 
 // The question whether to cancel is titled in the set's language.
@@ -1673,7 +1891,7 @@ TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGerma
     click(form->Forwardbutton);
     ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage);
     DialogSeam::queueButton(platform::vbNo);
-    DialogSeam::queueButton(platform::vbOK);
+    DialogSeam::queueButton(platform::vbNo);
     click(form->Forwardbutton);
     qApp->removeEventFilter(&reader);
     ASSERT_EQ(form->CurrentPage, TSetupForm::Finish);
@@ -1686,7 +1904,10 @@ TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGerma
                                "(Neben \"/sys/kernel/Vistrel Browser.desktop\" kann keine Datei angelegt "
                                "werden: "))
         << boxes.at(1).toStdString();
-    EXPECT_TRUE(boxes.at(1).endsWith(") [OK]")) << boxes.at(1).toStdString();
+    EXPECT_TRUE(
+        boxes.at(1).endsWith(")\n\nDie Installation zurücknehmen? Ja: Setup entfernt, was es installiert hat. "
+                             "Nein: Was installiert ist, bleibt, und die Deinstallation entfernt es. [Ja|Nein]"))
+        << boxes.at(1).toStdString();
     for (const int code : {EACCES, EPERM, EROFS, ENOENT})
         EXPECT_FALSE(boxes.at(1).contains(QString::fromLocal8Bit(strerror(code)))) << boxes.at(1).toStdString();
     // The desktop entry was never made: the log does not name it.

@@ -71,6 +71,28 @@ ORVEL_TEST_CHILD(setupKilledAtStep) {
     return 0;
 }
 
+// A Setup that unpacks its set into a work folder of its own in `args[0]` (the set's files copied from `args[1]`) and
+// is killed once the install's program is in place in `args[2]`: its work folder stays behind.
+ORVEL_TEST_CHILD(setupKilledWithItsWorkFolder) {
+    TSetupInstaller installer{QStringLiteral("/nowhere")};
+    const QString work = TSetupInstaller::MakeWorkFolder(args.at(0));
+    for (const QString& name : pathsBelow(args.at(1))) {
+        const QString relative = name.mid(args.at(1).size() + 1);
+        if (QFileInfo(name).isDir())
+            QDir().mkpath(work + relative);
+        else if (!QFile::copy(name, work + relative))
+            return 3;
+    }
+    describeSet(installer, work, args.at(2));
+    installer.OnStep = [&](const QString& step) {
+        if (step == "placed " + args.at(2) + "/Browser")
+            ::raise(SIGKILL);
+    };
+    QString error;
+    installer.InstallFiles(&error);
+    return 2;
+}
+
 namespace {
 
 class SetupStoppedTest : public orvel::test::OrvelTest {
@@ -123,64 +145,95 @@ protected:
 
 // Killed at every change it makes on disk in turn, Setup leaves a log that names all it made (its hidden
 // temporary copies and the log's own included) and an Uninstall with its entries in place that removes all of it,
-// calling nothing the user's; killed before its first log, the next Setup into the folder finds the install and
-// completes it, and Uninstall then removes all of it. Nothing of the install is left.
+// calling nothing the user's; killed before its first log, the next Setup of the title finds the install and
+// completes it, taking the folders the first made on the way as its own, and Uninstall then removes all of it.
+// Nothing of the install is left, and a folder of the user's that was there before, empty, stays.
 TEST_F(SetupStoppedTest, KilledAtAnyStepTheLogNamesAllOnDiskAndAllOfItIsRemoved) {
-    int killed = 0;
-    for (int step = 1; step < 200; ++step) {
-        SCOPED_TRACE("killed at change " + std::to_string(step));
-        auto child = orvel::test::startChild("setupKilledAtStep", {work, dest, QString::number(step)});
-        ASSERT_TRUE(child->waitForFinished(120000));
-        const bool wasKilled = child->exitStatus() == QProcess::CrashExit;
-        ASSERT_TRUE(wasKilled || child->exitCode() == 0) << child->readAll().toStdString();
+    for (const bool folderThere : {false, true}) {
+        SCOPED_TRACE(folderThere ? "into the user's empty folder" : "into a new folder");
+        // What stays: the user's folder, and the programs folder that holds it.
+        const QStringList stays = folderThere ? QStringList{dest} : QStringList{};
+        int killed = 0;
+        for (int step = 1; step < 200; ++step) {
+            SCOPED_TRACE("killed at change " + std::to_string(step));
+            if (folderThere) {
+                ASSERT_TRUE(QDir().mkpath(dest));
+            }
+            auto child = orvel::test::startChild("setupKilledAtStep", {work, dest, QString::number(step)});
+            ASSERT_TRUE(child->waitForFinished(120000));
+            const bool wasKilled = child->exitStatus() == QProcess::CrashExit;
+            ASSERT_TRUE(wasKilled || child->exitCode() == 0) << child->readAll().toStdString();
 
-        const std::optional<QString> log = kit::FindSetupLog(dest);
-        QSet<QString> named;
-        if (log) {
-            for (const QString& line : platform::readTextLines(*log))
-                named.insert(kit::GetValue(line));
-            named.insert(*log);
-            for (const QString& path : onDisk())
-                EXPECT_TRUE(named.contains(path)) << path.toStdString() << " is on disk and not in the log";
-        }
-        const bool uninstallInPlace = log && kit::IsPlainFile(dest + "/Uninstall") &&
-                                      named.contains(dest + "/Uninstall") &&
-                                      platform::registry::keyExists(RegistryRoot::LocalMachine, key);
-        if (!uninstallInPlace) {
-            // Before Uninstall and its entries are in place the next Setup into the folder completes the install.
-            TSetupInstaller next{QStringLiteral("/nowhere")};
-            describeSet(next, work, dest);
-            EXPECT_TRUE(next.DestinationAccepted()) << pathsBelow(dest).join(' ').toStdString();
-            if (QFileInfo::exists(dest)) {
-                EXPECT_TRUE(next.StoppedInstall() || log) << pathsBelow(dest).join(' ').toStdString();
+            const std::optional<QString> log = kit::FindSetupLog(dest);
+            QSet<QString> named;
+            if (log) {
+                for (const QString& line : platform::readTextLines(*log))
+                    named.insert(kit::GetValue(line));
+                named.insert(*log);
+                for (const QString& path : onDisk())
+                    EXPECT_TRUE(named.contains(path) || stays.contains(path))
+                        << path.toStdString() << " is on disk and not in the log";
             }
-            QString error;
-            ASSERT_TRUE(next.InstallFiles(&error)) << error.toStdString();
-            ASSERT_TRUE(next.FinishInstall(true, &error)) << error.toStdString();
-            EXPECT_TRUE(next.Failures.isEmpty()) << next.Failures.join('\n').toStdString();
-            const QStringList lines = platform::readTextLines(dest + "/setup.log");
-            const QSet<QString> completed(lines.cbegin(), lines.cend());
-            for (const QString& path : pathsBelow(dest)) {
-                if (path != dest + "/setup.log") {
-                    EXPECT_TRUE(completed.contains("COPYFILE=" + path) || completed.contains("DIRECTORY=" + path))
-                        << path.toStdString() << " not in the completed log";
+            const bool uninstallInPlace = log && kit::IsPlainFile(dest + "/Uninstall") &&
+                                          named.contains(dest + "/Uninstall") &&
+                                          platform::registry::keyExists(RegistryRoot::LocalMachine, key);
+            if (!uninstallInPlace) {
+                // Before Uninstall and its entries are in place the next Setup into the folder completes the install.
+                TSetupInstaller next{QStringLiteral("/nowhere")};
+                describeSet(next, work, dest);
+                EXPECT_TRUE(next.DestinationAccepted()) << pathsBelow(dest).join(' ').toStdString();
+                if (!pathsBelow(dest).isEmpty()) {
+                    EXPECT_TRUE(next.StoppedInstall() || log) << pathsBelow(dest).join(' ').toStdString();
                 }
+                QString error;
+                ASSERT_TRUE(next.InstallFiles(&error)) << error.toStdString();
+                ASSERT_TRUE(next.FinishInstall(true, &error)) << error.toStdString();
+                EXPECT_TRUE(next.Failures.isEmpty()) << next.Failures.join('\n').toStdString();
+                const QStringList lines = platform::readTextLines(dest + "/setup.log");
+                const QSet<QString> completed(lines.cbegin(), lines.cend());
+                for (const QString& path : pathsBelow(dest)) {
+                    if (path != dest + "/setup.log") {
+                        EXPECT_TRUE(completed.contains("COPYFILE=" + path) || completed.contains("DIRECTORY=" + path))
+                            << path.toStdString() << " not in the completed log";
+                    }
+                }
+                EXPECT_EQ(completed.contains("DIRECTORY=" + dest), !folderThere);
             }
+            const QStringList logLines = log ? platform::readTextLines(*log) : QStringList();
+            uninstall();
+            if (onDisk() != stays) {
+                for (const auto& box : DialogSeam::shown())
+                    ADD_FAILURE() << box.text.toStdString();
+                ADD_FAILURE() << logLines.join('\n').toStdString();
+            }
+            EXPECT_EQ(onDisk().join(' ').toStdString(), stays.join(' ').toStdString());
+            EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+            // Nothing of the title is left to settle.
+            EXPECT_EQ(QDir(kit::TInstallLock::Folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+            if (!wasKilled)
+                break;
+            ++killed;
+            if (HasFailure())
+                return;
         }
-        const QStringList logLines = log ? platform::readTextLines(*log) : QStringList();
-        uninstall();
-        if (!onDisk().isEmpty()) {
-            for (const auto& box : DialogSeam::shown())
-                ADD_FAILURE() << box.text.toStdString();
-            ADD_FAILURE() << logLines.join('\n').toStdString();
-        }
-        EXPECT_EQ(onDisk().join(' ').toStdString(), "");
-        EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
-        if (!wasKilled)
-            break;
-        ++killed;
-        if (HasFailure())
-            break;
+        EXPECT_GT(killed, 20) << "a kill at each change";
+        QDir(dest).removeRecursively();
     }
-    EXPECT_GT(killed, 20) << "a kill at each change";
+}
+
+// A Setup killed while it copies leaves its work folder (the unpacked set, large); Uninstall of that install removes
+// it with the install, so that it does not wait for a later Setup to start.
+TEST_F(SetupStoppedTest, TheWorkFolderOfAKilledSetupGoesWithItsInstall) {
+    const QString base = tempPath("set");
+    QDir().mkpath(base);
+    auto child = orvel::test::startChild("setupKilledWithItsWorkFolder", {base, tempPath("work"), dest});
+    ASSERT_TRUE(child->waitForFinished(120000));
+    ASSERT_EQ(child->exitStatus(), QProcess::CrashExit) << child->readAll().toStdString();
+    const QStringList works = QDir(base).entryList({"Setup-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(works.size(), 1);
+    ASSERT_TRUE(QFileInfo(base + "/" + works.first() + "/Additional/big.dat").isFile());
+    uninstall();
+    EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(onDisk().join(' ').toStdString(), "");
+    EXPECT_EQ(QDir(kit::TInstallLock::Folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }

@@ -21,10 +21,11 @@ namespace {
 
 class SetupInstallerTest : public orvel::test::OrvelTest {
 protected:
-    // A work folder as the unpacked set leaves it: the program, a picture and a read-me.
+    // A work folder as the unpacked set leaves it: the program, a picture, a read-me and Uninstall.
     void SetUp() override {
         OrvelTest::SetUp();
         writeFile("work/Browser", "program");
+        writeFile("work/Uninstall", "uninstaller");
         platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser"));
         writeFile("work/Graphics/Main.bmp", "BM");
         writeFile("work/ReadMe.txt", "read me");
@@ -33,7 +34,7 @@ protected:
         installer.TargetFile = "Browser";
         installer.Title = "My Browser";
         installer.ReadMe = "ReadMe.txt";
-        installer.FilesToInstall = {"Browser", "Graphics\\Main.bmp", "ReadMe.txt"};
+        installer.FilesToInstall = {"Browser", "Graphics\\Main.bmp", "ReadMe.txt", "Uninstall"};
     }
 
     // Another installer of the same set, into the same folder.
@@ -57,8 +58,6 @@ protected:
 // entries the uninstaller removes.
 TEST_F(SetupInstallerTest, InstallsTheFilesAndLogsWhatItMade) {
     installer.ProgramFolder = "My Browser";
-    writeFile("work/Uninstall", "uninstaller");
-    installer.FilesToInstall << "Uninstall";
     QStringList announced;
     installer.OnCopyProgress = [&](const QString& entry, int percent) {
         announced << entry + "@" + QString::number(percent);
@@ -297,11 +296,14 @@ TEST_F(SetupInstallerTest, NoEntryStaysForAProgramWithoutItsFilesOrItsLog) {
     QFile::remove(tempPath("work/Browser"));
     ASSERT_TRUE(missing.InstallFiles(&error)) << error.toStdString();
     ASSERT_TRUE(missing.FinishInstall(true, &error)) << error.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(menu));
+    // Only Uninstall's own entry, which starts what is in place.
+    EXPECT_EQ(QDir(menu).entryList(QDir::Files), QStringList({"Uninstall.desktop"}));
     EXPECT_FALSE(QFileInfo::exists(desktop));
     EXPECT_TRUE(missing.Failures.contains(menu + " (no menu entry is made: the program is not installed)"))
         << missing.Failures.join('\n').toStdString();
-    EXPECT_TRUE(missing.LogBook->Entries().filter("LINK=").isEmpty());
+    EXPECT_EQ(missing.LogBook->Entries().filter("LINK="), QStringList({"LINK=" + menu + "/Uninstall.desktop"}));
+    QDir(menu).removeRecursively();
+    QDir(installer.Destination).removeRecursively();
 
     writeFile("work/Browser", "program");
     platform::registry::deleteKey(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser"));
@@ -323,12 +325,10 @@ TEST_F(SetupInstallerTest, NoEntryStaysForAProgramWithoutItsFilesOrItsLog) {
     EXPECT_TRUE(QFileInfo(menu + "/My Browser.desktop").isFile());
     EXPECT_TRUE(QFileInfo(desktop).isFile());
     const QStringList log = installer.LogBook->Entries();
-    // The set has no Uninstall: no entry names one.
-    EXPECT_EQ(log.filter("LINK=").size(), 3) << log.join('\n').toStdString();
-    EXPECT_FALSE(log.contains("LINK=" + menu + "/Uninstall.desktop"));
-    EXPECT_FALSE(QFileInfo::exists(menu + "/Uninstall.desktop"));
+    EXPECT_EQ(log.filter("LINK=").size(), 4) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("LINK=" + menu + "/Uninstall.desktop"));
     EXPECT_EQ(log.count("DIRECTORY=" + menu), 1);
-    EXPECT_FALSE(
+    EXPECT_TRUE(
         platform::registry::keyExists(platform::RegistryRoot::LocalMachine, kit::UninstallKeyPath("My Browser")));
 }
 

@@ -1,14 +1,34 @@
 #include "kit/setup/SetupLogBook.h"
 
 #include "platform/Registry.h"
+#include "platform/TextFile.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 using namespace kit;
 using platform::RegistryRoot;
 namespace registry = platform::registry;
+
+// Writes the uninstall entry of "Surf" and is killed (as a power cut would end it) once the store of
+// HKEY_LOCAL_MACHINE has been written and synced the given number of times.
+ORVEL_TEST_CHILD(uninstallKeyKilledAtWrite) {
+    const int killAt = args.at(0).toInt();
+    int writes = 0;
+    platform::setSyncObserver([&](platform::SyncKind kind, const QString& path) {
+        if (kind == platform::SyncKind::File && path.contains("HKEY_LOCAL_MACHINE") && ++writes == killAt)
+            ::raise(SIGKILL);
+    });
+    TSetupLogBook book;
+    book.SetLogFile("/opt/surf/setup.log");
+    book.SetKey("Surf");
+    book.SetDisplayName("Surf Board");
+    return book.WriteUninstallKey() ? 0 : 2;
+}
 
 namespace {
 
@@ -97,6 +117,32 @@ TEST_F(SetupLogBookTest, UninstallEntryNamesTheQuotedUninstallerBesideTheLog) {
     }
     EXPECT_TRUE(registry::keyExists(RegistryRoot::LocalMachine,
                                     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Surf\\Beta"));
+}
+
+// Killed at any write of the store, the uninstall entry is there whole or not at all: never a key without the values
+// that tell Uninstall it is the install's.
+TEST_F(SetupLogBookTest, UninstallEntryKilledWhileItIsWrittenIsWholeOrNone) {
+    const QString path = UninstallKeyPath("Surf");
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("killed at write " + std::to_string(killAt));
+        registry::deleteKey(RegistryRoot::LocalMachine, "SOFTWARE");
+        auto child = orvel::test::startChild("uninstallKeyKilledAtWrite", {QString::number(killAt)});
+        ASSERT_TRUE(child->waitForFinished(60000));
+        const bool killed = child->exitStatus() == QProcess::CrashExit;
+        ASSERT_TRUE(killed || child->exitCode() == 0) << child->readAll().toStdString();
+        if (registry::keyExists(RegistryRoot::LocalMachine, path)) {
+            EXPECT_EQ(registry::readString(RegistryRoot::LocalMachine, path, "DisplayName", "-"), "Surf Board");
+            EXPECT_EQ(registry::readString(RegistryRoot::LocalMachine, path, "UninstallString", "-"),
+                      "\"/opt/surf/Uninstall\"");
+            EXPECT_EQ(registry::readString(RegistryRoot::LocalMachine, path, "InstallLocation", "-"), "/opt/surf");
+        } else {
+            EXPECT_FALSE(registry::keyExists(RegistryRoot::LocalMachine, "SOFTWARE"))
+                << "no parent of the entry without it";
+        }
+        if (!killed)
+            break;
+        ASSERT_LT(killAt, 10);
+    }
 }
 
 TEST_F(SetupLogBookTest, UninstallEntryRefusedWritesNothing) {

@@ -210,7 +210,10 @@ TEST_F(UninstallScopeTest, MenuAndDesktopEntriesGoOnlyWhenTheyStartTheInstall) {
     // Folders above the install folder: below the home folder only.
     const TUninstallScope below(home + "/.local/share/programs/Vendor/Surf", {}, tempPath("apps"), tempPath("Desktop"));
     EXPECT_TRUE(below.AllowsFolderAbove(home + "/.local/share/programs/Vendor"));
-    EXPECT_FALSE(below.AllowsFolderAbove(home + "/.local/share/programs")); // the system's programs folder
+    // The programs folder is the installs' own, removed when one made it and left it empty; the data folder that
+    // holds it is the system's.
+    EXPECT_TRUE(below.AllowsFolderAbove(home + "/.local/share/programs"));
+    EXPECT_FALSE(below.AllowsFolderAbove(home + "/.local/share"));
     EXPECT_FALSE(below.AllowsFolderAbove(home));
     EXPECT_FALSE(below.AllowsFolderAbove("/"));
     EXPECT_FALSE(below.AllowsFolderAbove(home + "/.config"));
@@ -293,9 +296,9 @@ TEST_F(UninstallScopeTest, TheEntryElsewhereIsNeverInTheHomeOrSystemFoldersAndTh
             << place.toStdString();
 
     // Each there and empty: not one is removed as a folder of the install or one it made above its folder.
-    for (const QString& folder : {home + "/Desktop", home + "/.local/share/programs",
-                                  home + "/.local/share/applications", home + "/.local/share", home + "/.local",
-                                  home + "/.config/autostart", home + "/.config", home + "/Documents"}) {
+    for (const QString& folder :
+         {home + "/Desktop", home + "/.local/share/applications", home + "/.local/share", home + "/.local",
+          home + "/.config/autostart", home + "/.config", home + "/Documents"}) {
         QDir().mkpath(folder);
         const TUninstallScope made(install, log + QStringList{"DIRECTORY=" + folder},
                                    home + "/.local/share/applications", home + "/Desktop");

@@ -841,8 +841,8 @@ protected:
 // it, removes the whole install: closed on the finish page instead of Finish, then the menu entry's Uninstall; closed
 // while it copies and Yes to its question, then the Uninstall in the install folder that its box names (an install
 // stopped while it copies has no menu entries). Before, such an install kept no log and no uninstall entry, and the
-// menu entry's Uninstall showed nothing and removed nothing. Stopped so before Uninstall itself was copied, Setup
-// leaves nothing of the install, so that no record names an Uninstall that is not there.
+// menu entry's Uninstall showed nothing and removed nothing. When Uninstall itself cannot be copied, Setup stops at
+// once, says why and leaves nothing of the install, so that nothing starts a program no Uninstall could remove.
 TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt) {
     TXFBrowser p(DesignerPictures());
     // No licence to tick; nothing for the test's desktop to open.
@@ -867,7 +867,7 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
     } cases[] = {
         {"closed on the finish page", false, false},
         {"closed while it copies, Yes", true, false},
-        {"closed while it copies, Yes, Uninstall not copied", true, true},
+        {"Uninstall not copied", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -893,14 +893,9 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
         xdotool({"windowactivate", "--sync", wizard, "key", "Return", "Return", "Return"});
         const QDeadlineTimer deadline(60000);
         if (c.uninstallFails) {
-            // The copy goes on to the file held, logged before it is made; Uninstall, tried first, was not made, and
-            // the log does not name it.
-            const QByteArray next = ("COPYFILE=" + m_dest + "/" + copyOrder.at(1)).toUtf8();
-            while (!readFile(m_dest + "/setup.log").contains(next) && !deadline.hasExpired())
-                QTest::qWait(100);
-            ASSERT_TRUE(readFile(m_dest + "/setup.log").contains(next)) << "the copy did not go on";
-            EXPECT_FALSE(readFile(m_dest + "/setup.log").contains(("COPYFILE=" + m_dest + "/Uninstall\r").toUtf8()));
-            EXPECT_FALSE(QFileInfo::exists(m_dest + "/Uninstall"));
+            // Setup says why it stopped, and ends.
+            answer("Setup", wizard);
+            ASSERT_FALSE(HasFatalFailure());
         } else if (c.whileCopying) {
             while (readFile(m_dest + "/Uninstall") != uninstall && !deadline.hasExpired())
                 QTest::qWait(100);
@@ -912,7 +907,8 @@ TEST_F(SetupClosedTest, HoweverSetupIsClosedTheInstalledUninstallRemovesAllOfIt)
                 QTest::qWait(100);
             ASSERT_EQ(tree(m_menu), entries) << "no finish page";
         }
-        xdotool({"windowactivate", "--sync", wizard, "key", "alt+F4"});
+        if (!c.uninstallFails)
+            xdotool({"windowactivate", "--sync", wizard, "key", "alt+F4"});
         if (c.whileCopying) {
             // The close reaches Setup before its copy may go on.
             windowManagerCaughtUp();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstring>
@@ -85,7 +86,31 @@ TEST_F(UninstallCopyTest, AMissingTemporaryFolderIsNamedAsTmpdirWithItsValue) {
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
-// A temporary folder that takes no more: the box says which copy failed and why, and nothing is left there.
+// TMPDIR set to a relative path would name a folder below wherever the copy is started: refused in words, and no
+// copy is made anywhere.
+TEST_F(UninstallCopyTest, ARelativeTemporaryFolderIsRefusedInWords) {
+    const QString program = writeProgram(tempPath("Uninstall"));
+    ASSERT_FALSE(program.isEmpty());
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(tempPath());
+    qputenv("TMPDIR", "tmp");
+    const QStringList before = entries(tempPath("tmp"));
+    kit::TUninstallForm::SetProgramFile(program);
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm form({});
+        EXPECT_TRUE(form.Ended());
+        EXPECT_EQ(form.ExitCode(), 1);
+    }
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The temporary folder TMPDIR=\"tmp\" is not a full path: Uninstall copies itself only into a folder "
+              "named from \"/\". Set TMPDIR to a full path, or leave it unset.\n\nNothing was removed.");
+    EXPECT_EQ(entries(tempPath("tmp")), before);
+    QDir::setCurrent(current);
+}
+
+// A temporary folder that takes no more: the box says which copy failed, in which temporary folder (as TMPDIR names
+// it) and why, and nothing is left there.
 TEST_F(UninstallCopyTest, AFullTemporaryFolderSaysTheCopyAndItsCause) {
     const QString program = writeProgram(tempPath("Uninstall"));
     ASSERT_FALSE(program.isEmpty());
@@ -97,6 +122,8 @@ TEST_F(UninstallCopyTest, AFullTemporaryFolderSaysTheCopyAndItsCause) {
     const QString said = QString::fromUtf8(readFile(box));
     const QString copyFolder = tempPath("tmp") + "/Uninstall-";
     EXPECT_TRUE(said.startsWith("Unable to copy " + program + " to " + copyFolder)) << said.toStdString();
-    EXPECT_TRUE(said.endsWith("/Uninstall: " + QString::fromLocal8Bit(strerror(EFBIG)))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith("/Uninstall in the temporary folder TMPDIR=\"" + qEnvironmentVariable("TMPDIR") +
+                              "\": " + QString::fromLocal8Bit(strerror(EFBIG))))
+        << said.toStdString();
     EXPECT_EQ(entries(tempPath("tmp")), before);
 }

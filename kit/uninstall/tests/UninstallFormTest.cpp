@@ -8,6 +8,7 @@
 #include "platform/Shell.h"
 #include "platform/TextFile.h"
 #include "platform/ui/DialogSeam.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/DeniedFolder.h"
 #include "tests/support/OrvelTest.h"
 
@@ -24,9 +25,15 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 using namespace kit;
@@ -433,7 +440,7 @@ TEST_F(UninstallFormTest, EmptyFoldersTheInstallMadeAboveItsFolderGo) {
                       "DIRECTORY=" + home, "DIRECTORY=" + tempPath()});
     EXPECT_FALSE(QFileInfo::exists(home + "/Apps"));
     // A folder that holds something else stays, and so do the home folder and what lies above it; the programs
-    // folder is the system's, empty or not.
+    // folder, empty, is not on the install folder's way.
     EXPECT_TRUE(QFileInfo::exists(home + "/keep.txt"));
     EXPECT_TRUE(QFileInfo(home).isDir());
     EXPECT_TRUE(QFileInfo(home + "/.local/share/programs").isDir());
@@ -652,9 +659,9 @@ TEST_F(UninstallFormTest, ALinkOnTheWayThatTheUserAllowedIsGoneThroughAtInstallA
         EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
         EXPECT_FALSE(keyExists());
         const QMap<QString, QString> after = everything(tempPath("case" + QString::number(n)), {});
-        // The desktop and programs folders the install made stay: the system's own folders are never removed.
-        const QStringList systemFolders{QFileInfo(desktop).canonicalFilePath(),
-                                        QFileInfo(programs).canonicalFilePath()};
+        // The desktop folder the install made stays: the system's own folders are never removed. The programs
+        // folder goes when the install made it.
+        const QStringList systemFolders{QFileInfo(desktop).canonicalFilePath()};
         for (auto it = after.constBegin(); it != after.constEnd(); ++it)
             EXPECT_EQ(it.value(), before.value(it.key(), systemFolders.contains(it.key()) ? "folder" : "(none before)"))
                 << it.key().toStdString();
@@ -739,11 +746,8 @@ TEST_F(UninstallFormTest, AFolderMadeALinkAfterTheInstallIsNotGoneThroughAndTheI
         EXPECT_EQ(again.SkippedCount(), 0);
         EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
         EXPECT_FALSE(keyExists());
-        // The programs folder the install made as the desktop makes it stays: the system's own folder is never
-        // removed.
-        QMap<QString, QString> expected = beforeInstall;
-        expected.insert(programs, "folder");
-        EXPECT_EQ(everything(tempPath(), root()), expected);
+        // The programs folder the install made goes with it: all is as it was before the install.
+        EXPECT_EQ(everything(tempPath(), root()), beforeInstall);
     }
 }
 
@@ -825,9 +829,9 @@ TEST_F(UninstallFormTest, TheEntriesGoFromTheFoldersTheyWereMadeInAfterThoseFold
     }
 }
 
-// The install folder read-only: nothing right in it can go, the log included, which stays as it is. The box names
-// every file and folder left, the empty folders too, calls the log kept and names Uninstall as the way to run
-// again; that run completes once the folder may be written.
+// The install folder read-only: nothing right in it can go, and the log, which goes only once all else has, stays as
+// it is. The box names every file and folder left, the empty folders too, calls the log kept and names Uninstall as
+// the way to run again; that run completes once the folder may be written.
 TEST_F(UninstallFormTest, AReadOnlyInstallFolderIsNamedWithEveryFolderLeftAndTheLogIsCalledKept) {
     install();
     const QByteArray log = readFile(m_dest + "/setup.log");
@@ -840,10 +844,10 @@ TEST_F(UninstallFormTest, AReadOnlyInstallFolderIsNamedWithEveryFolderLeftAndThe
         TUninstallForm form({argument()});
         EXPECT_EQ(
             DialogSeam::lastShown().text,
-            "Uninstall has not removed all of Surf Board:\n\n\"" + m_dest + "/setup.log\" could not be deleted.\n\"" +
-                m_dest + "/Config.FEL\" could not be deleted.\n\"" + m_dest + "/Surfer\" could not be deleted.\n\"" +
-                m_dest + "/Additional\" could not be removed.\n\"" + m_dest + "/Sounds\" could not be removed.\n\"" +
-                m_dest + "/Graphics\" could not be removed.\nThe install folder \"" + m_dest +
+            "Uninstall has not removed all of Surf Board:\n\n\"" + m_dest + "/Config.FEL\" could not be deleted.\n\"" +
+                m_dest + "/Surfer\" could not be deleted.\n\"" + m_dest + "/Additional\" could not be removed.\n\"" +
+                m_dest + "/Sounds\" could not be removed.\n\"" + m_dest +
+                "/Graphics\" could not be removed.\nThe install folder \"" + m_dest +
                 "\" is kept because it is not empty.\n\nThe setup log, the uninstall entry and Uninstall itself (\"" +
                 m_dest + "/Uninstall\") are kept, so that Uninstall can be run again once that is put right.");
         EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
@@ -1130,7 +1134,7 @@ TEST_F(UninstallFormTest, ALogRecordingItsUninstallInAnotherFolderRemovesNothing
 }
 
 // The uninstall entry's command, when it cannot be read whole, is no proof that the entry is this install's: it
-// stays, and the user is told so.
+// stays, the user is told so, and the run, which leaves it, is not called completed.
 TEST_F(UninstallFormTest, AnUninstallEntryWhoseCommandCannotBeReadStaysAndIsSaid) {
     install();
     const QString command = "\"" + m_dest + "/Uninstall\" \"" + m_dest + "/Uninstall\"x";
@@ -1139,12 +1143,15 @@ TEST_F(UninstallFormTest, AnUninstallEntryWhoseCommandCannotBeReadStaysAndIsSaid
     DialogSeam::queueButton(platform::ui::vbOK);
     DialogSeam::queueButton(platform::ui::vbOK);
     TUninstallForm form({m_dest});
-    EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
     EXPECT_FALSE(QFileInfo::exists(m_dest));
     EXPECT_TRUE(keyExists());
-    EXPECT_EQ(DialogSeam::lastShown().text, "Surf Board is removed, but its uninstall entry \"" +
-                                                UninstallKeyPath("Surf Board") + "\" is kept: its command (" + command +
-                                                ") cannot be read whole, so it may start another install's Uninstall.");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Uninstall has not removed all of Surf Board:\n\nIts uninstall entry \"HKEY_LOCAL_MACHINE\\" +
+                  UninstallKeyPath("Surf Board") + "\" is kept: its command (" + command +
+                  ") cannot be read whole, so it may start another install's Uninstall. Remove the entry by hand once "
+                  "you are sure it is this one's.\n\nAll else that Setup installed is removed.");
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
 }
 
 // Between the check and the removal, the folder holding what goes is swapped for a link to a folder elsewhere that
@@ -1303,6 +1310,278 @@ TEST_F(UninstallFormTest, AnEntryLeftThatStillStartsTheProgramKeepsTheRunIncompl
     EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.");
     EXPECT_FALSE(QFileInfo::exists(install));
     EXPECT_FALSE(keyExists());
+}
+
+// Installs Surf Board into `dest` from the work folder `work` as Setup does (installAnsweringYes), its files made
+// there first (the program, Uninstall and a picture) when they are missing.
+void installSurfBoard(TSetupInstaller& setup, const QString& work, const QString& dest) {
+    for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"}) {
+        QFile out(work + "/" + file);
+        if (out.exists())
+            continue;
+        QDir().mkpath(QFileInfo(out).absolutePath());
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+    setup.WorkFolder = work + "/";
+    installAnsweringYes(setup, dest);
+}
+
+} // namespace
+
+// Uninstall's run on `args[0]`, answered OK, killed (as a power cut would end it) just before its removal number
+// `args[1]` (a file, a folder, the log, Uninstall itself or the uninstall entry). It exits with 0 when it had fewer
+// removals to make and completed.
+ORVEL_TEST_CHILD(uninstallKilledAtRemoval) {
+    DialogSeam::setArmed(true);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    const int killAt = args.at(1).toInt();
+    int removals = 0;
+    TUninstallForm::SetBeforeRemoval([&](const QString&) {
+        if (++removals == killAt)
+            ::raise(SIGKILL);
+    });
+    TUninstallForm form({args.at(0)});
+    return form.CompLabel->text() == "Uninstall completed." ? 0 : 3;
+}
+
+namespace {
+
+// Killed before any of its removals in turn, Uninstall leaves an install that Uninstall run again removes whole and
+// calls completed: the log stays until all else is gone, and once it is gone the lines the run recorded ahead stand
+// for it. Nothing else of the user's is touched, and nothing of the title is left to settle.
+TEST_F(UninstallFormTest, KilledAtAnyRemovalItRunsAgainAndFinishes) {
+    const QString dest = qEnvironmentVariable("HOME") + "/.local/share/programs/Surf Board";
+    platform::programsFolder();
+    for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
+        writeFile(QString("work/") + file, file);
+    const QMap<QString, QString> before = everything(tempPath(), root());
+    int killed = 0;
+    for (int killAt = 1; killAt < 100; ++killAt) {
+        SCOPED_TRACE("killed before removal " + std::to_string(killAt));
+        {
+            TSetupInstaller setup{QStringLiteral("/nowhere")};
+            installSurfBoard(setup, tempPath("work"), dest);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        const QMap<QString, QString> installed = everything(tempPath(), root());
+        auto child = orvel::test::startChild("uninstallKilledAtRemoval", {dest, QString::number(killAt)});
+        ASSERT_TRUE(child->waitForFinished(60000));
+        const bool wasKilled = child->exitStatus() == QProcess::CrashExit;
+        ASSERT_TRUE(wasKilled || child->exitCode() == 0) << child->readAll().toStdString();
+        if (wasKilled) {
+            ++killed;
+            // Nothing but the install was touched.
+            const QMap<QString, QString> left = everything(tempPath(), root());
+            for (auto it = left.constBegin(); it != left.constEnd(); ++it)
+                EXPECT_EQ(installed.value(it.key()), it.value()) << it.key().toStdString();
+            DialogSeam::reset();
+            DialogSeam::queueButton(platform::ui::vbOK);
+            TUninstallForm again({dest});
+            EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.") << DialogSeam::lastShown().text.toStdString();
+        }
+        const QMap<QString, QString> after = everything(tempPath(), root());
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+            EXPECT_EQ(it.value(), before.value(it.key(), "(none before)")) << it.key().toStdString();
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_FALSE(keyExists());
+        EXPECT_EQ(QDir(TInstallLock::Folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        if (!wasKilled || HasFailure())
+            break;
+    }
+    EXPECT_GT(killed, 10) << "a kill before each removal";
+}
+
+// Swaps two names atomically (the install folder and a link to another folder of the user's), back and forth as
+// fast as it can, until it is stopped.
+class Swapper {
+public:
+    Swapper(const QString& a, const QString& b)
+        : m_a(QFile::encodeName(a)), m_b(QFile::encodeName(b)), m_thread([this] {
+              while (!m_stop.load()) {
+                  if (::renameat2(AT_FDCWD, m_a.constData(), AT_FDCWD, m_b.constData(), RENAME_EXCHANGE) == 0)
+                      ++m_swaps;
+              }
+          }) {}
+    ~Swapper() { stop(); }
+    // Stops, and puts the names as they were.
+    void stop() {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        m_thread.join();
+        if (m_swaps % 2 != 0)
+            ::renameat2(AT_FDCWD, m_a.constData(), AT_FDCWD, m_b.constData(), RENAME_EXCHANGE);
+    }
+    int swaps() const { return m_swaps; }
+
+private:
+    QByteArray m_a;
+    QByteArray m_b;
+    std::atomic<bool> m_stop{false};
+    int m_swaps = 0;
+    std::thread m_thread;
+};
+
+// The install folder swapped for a link to another folder of the user's that holds the same names (another install's
+// log, lock file and an empty "Sounds"): at the question, nothing is removed and the run says what stands in the
+// folder's stead; swapped back and forth all through the run, nothing of the other folder is ever removed, and what
+// is left of the install is removed by Uninstall run again.
+TEST_F(UninstallFormTest, TheInstallFolderSwappedForALinkIsNeverFollowed) {
+    const QString dest = tempPath("Program Files/Surf Board");
+    const QString victim = tempPath("victim");
+    const QString link = tempPath("Program Files/link");
+    const auto makeVictim = [&] {
+        QDir(victim).removeRecursively();
+        for (const char* file : {"setup.log", "setup.lock", "Surfer", "Uninstall", "Graphics/back.png"})
+            writeFile(QString("victim/") + file, "the user's own");
+        QDir().mkpath(victim + "/Sounds");
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(victim, link));
+    };
+
+    // At the question.
+    QDir().mkpath(tempPath("Program Files"));
+    makeVictim();
+    {
+        TSetupInstaller setup{QStringLiteral("/nowhere")};
+        installSurfBoard(setup, tempPath("work"), dest);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const QMap<QString, QString> victimBefore = everything(victim, {});
+    const QMap<QString, QString> installed = everything(dest, {});
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QDir().rename(dest, dest + ".orig"));
+        ASSERT_TRUE(QFile::link(victim, dest));
+    });
+    DialogSeam::setMode(DialogSeam::Mode::DriveWidgets);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    {
+        TUninstallForm form({dest});
+        EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+        EXPECT_EQ(DialogSeam::lastShown().text,
+                  "\"" + dest + "\" is no longer the folder whose setup log Uninstall read: it is a link to \"" +
+                      victim +
+                      "\" now.\n\nNothing was removed. The setup log and the uninstall entry are kept, so that "
+                      "Uninstall can remove Surf Board once the folder is back.");
+    }
+    DialogSeam::setMode(DialogSeam::Mode::Answer);
+    EXPECT_EQ(everything(victim, {}), victimBefore);
+    EXPECT_EQ(everything(dest + ".orig", {}).size(), installed.size()) << "nothing of the install was removed";
+    EXPECT_TRUE(keyExists());
+    ASSERT_TRUE(QFile::remove(dest));
+    ASSERT_TRUE(QDir().rename(dest + ".orig", dest));
+    DialogSeam::queueButton(platform::ui::vbOK);
+    {
+        TUninstallForm back({dest});
+        EXPECT_EQ(back.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dest));
+
+    // Swapped back and forth all the while.
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        makeVictim();
+        {
+            TSetupInstaller setup{QStringLiteral("/nowhere")};
+            installSurfBoard(setup, tempPath("work"), dest);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        const QMap<QString, QString> victimAtStart = everything(victim, {});
+        {
+            Swapper swapper(dest, link);
+            DialogSeam::reset();
+            DialogSeam::queueButton(platform::ui::vbOK);
+            DialogSeam::queueButton(platform::ui::vbOK);
+            TUninstallForm form({dest});
+            swapper.stop();
+            EXPECT_GT(swapper.swaps(), 0);
+        }
+        // Refused at once, or the question and how it ended: as the swaps fell.
+        DialogSeam::reset();
+        EXPECT_EQ(everything(victim, {}), victimAtStart);
+        ASSERT_TRUE(QFileInfo(link).isSymLink());
+        // What is left of the install is still the install's to remove.
+        if (QFileInfo::exists(dest) || keyExists()) {
+            DialogSeam::reset();
+            DialogSeam::queueButton(platform::ui::vbOK);
+            DialogSeam::queueButton(platform::ui::vbOK);
+            TUninstallForm again({dest});
+            EXPECT_EQ(again.CompLabel->text(), "Uninstall completed.") << DialogSeam::lastShown().text.toStdString();
+            DialogSeam::reset();
+        }
+        EXPECT_FALSE(QFileInfo::exists(dest));
+        EXPECT_FALSE(keyExists());
+        EXPECT_EQ(everything(victim, {}), victimAtStart);
+    }
+}
+
+// While a Setup of the title runs (copying, or on its finish page), Uninstall removes nothing and says which Setup
+// holds it, naming its folder; once that Setup has ended, Uninstall removes the whole install.
+TEST_F(UninstallFormTest, UninstallDuringARunningSetupRemovesNothingAndSaysSo) {
+    const QString dest = tempPath("Program Files/Surf Board");
+    for (const char* file : {"Surfer", "Uninstall", "Graphics/back.png"})
+        writeFile(QString("work/") + file, file);
+    TSetupInstaller setup{QStringLiteral("/nowhere")};
+    setup.WorkFolder = tempPath("work") + "/";
+    setup.Destination = dest;
+    setup.TargetFile = "Surfer";
+    setup.Title = "Surf Board";
+    setup.ProgramFolder = "Surf Board";
+    setup.FilesToInstall = {"Uninstall", "Surfer", "Graphics\\back.png"};
+    QString error;
+    ASSERT_TRUE(setup.BeginInstall(&error)) << error.toStdString();
+    ASSERT_TRUE(setup.CopyNext());
+    ASSERT_TRUE(setup.CopyNext());
+    const QString said = "Setup is installing Surf Board into the folder \"" + dest +
+                         "\" now: Uninstall removes nothing while it runs. Run Uninstall again once that Setup has "
+                         "ended.\n\nNothing was removed.";
+    const auto refused = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QMap<QString, QString> before = everything(tempPath(), root());
+        DialogSeam::reset();
+        DialogSeam::queueButton(platform::ui::vbOK);
+        TUninstallForm form({dest});
+        EXPECT_TRUE(form.Ended());
+        EXPECT_EQ(DialogSeam::lastShown().text, said);
+        EXPECT_EQ(DialogSeam::shown().size(), 1);
+        EXPECT_EQ(everything(tempPath(), root()), before);
+        EXPECT_TRUE(keyExists());
+    };
+    refused("while it copies");
+    while (setup.CopyNext()) {
+    }
+    ASSERT_TRUE(setup.EndInstall(&error)) << error.toStdString();
+    refused("on its finish page");
+    ASSERT_TRUE(setup.FinishInstall(false, &error)) << error.toStdString();
+
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::ui::vbOK);
+    TUninstallForm form({dest});
+    EXPECT_EQ(form.CompLabel->text(), "Uninstall completed.");
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_FALSE(keyExists());
+}
+
+// The uninstall entry that cannot be deleted (the store refuses the write) is named, and the run is not called
+// completed while it stays.
+TEST_F(UninstallFormTest, AnUninstallEntryThatCannotBeDeletedKeepsTheRunIncomplete) {
+    install();
+    registry::setWritesRefused(RegistryRoot::LocalMachine, true);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    DialogSeam::queueButton(platform::ui::vbOK);
+    {
+        TUninstallForm form({m_dest});
+        EXPECT_EQ(form.CompLabel->text(), "Uninstall not completed.");
+    }
+    registry::setWritesRefused(RegistryRoot::LocalMachine, false);
+    EXPECT_TRUE(DialogSeam::lastShown().text.startsWith("Uninstall has not removed all of Surf Board:\n\nIts uninstall "
+                                                        "entry \"HKEY_LOCAL_MACHINE\\" +
+                                                        UninstallKeyPath("Surf Board") + "\" could not be deleted: "))
+        << DialogSeam::lastShown().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_dest));
+    EXPECT_TRUE(keyExists());
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -422,6 +424,45 @@ TEST_F(DialogsTest, RealBoxKeepsHandBrokenLinesWhole) {
         }
         // At its width the label needs more height than unbounded only when a line wraps again.
         EXPECT_EQ(atWidth > unbounded, c.wraps) << atWidth << " " << unbounded << " at " << labelWidth;
+    }
+}
+
+// A text taller than the screen (a list of a hundred files that failed, each with its reason): the box fits the
+// screen, its buttons in sight, and the whole text is there in a pane that scrolls; a short text is shown as before.
+TEST_F(DialogsTest, RealBoxWithATallTextFitsTheScreenAndScrolls) {
+    DialogSeam::setMode(DialogSeam::Mode::DriveWidgets);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QStringList lines{QStringLiteral("Setup could not install the following:")};
+    for (int i = 0; i < 100; ++i)
+        lines << QStringLiteral("/home/user/.local/share/programs/My Browser/Additional/bulk%1.dat (Cannot write "
+                                "\"/home/user/.local/share/programs/My Browser/Additional/bulk%1.dat\": No space left "
+                                "on device)")
+                     .arg(i);
+    const QString tall = lines.join('\n');
+    for (const QString& text : {tall, QStringLiteral("A short text.")}) {
+        QRect frame;
+        QRect buttons;
+        QString scrolled;
+        bool scrolls = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            frame = box->frameGeometry();
+            if (auto* buttonBox = box->findChild<QDialogButtonBox*>())
+                buttons = QRect(buttonBox->mapTo(box, QPoint(0, 0)), buttonBox->size());
+            if (auto* pane = box->findChild<QScrollArea*>()) {
+                scrolls = pane->isVisible() && pane->verticalScrollBar()->maximum() > 0;
+                if (auto* label = qobject_cast<QLabel*>(pane->widget()))
+                    scrolled = label->text();
+            }
+        });
+        DialogSeam::queueButton(vbNo);
+        EXPECT_EQ(msgBox(text, vbYesNo + vbExclamation, QStringLiteral("Setup")), vbNo);
+        EXPECT_LE(frame.height(), screen.height()) << text.left(20).toStdString();
+        EXPECT_TRUE(QRect(QPoint(0, 0), frame.size()).contains(buttons)) << text.left(20).toStdString();
+        EXPECT_EQ(scrolls, text == tall);
+        EXPECT_EQ(scrolled, text == tall ? tall : QString());
     }
 }
 
