@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -58,6 +59,10 @@ void frmInput::showEvent(QShowEvent* event) {
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    // The choice offered is selected, so that what the user types replaces it.
+    m_cboInput->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit* edit = m_cboInput->lineEdit())
+        edit->selectAll();
 }
 
 void frmInput::setCombOItems(const std::optional<platform::Collection<QString>>& items) {
