@@ -185,11 +185,11 @@ TEST(Text, ADocumentReadsByItsUtf16Mark) {
         QByteArray bytes;
         QString read;
     } cases[] = {
-        {"little endian", QByteArray("\xFF\xFE<\0\xE9\0\x3D\xD8\x00\xDE", 8), QStringLiteral(u"<é😀")},
-        {"big endian", QByteArray("\xFE\xFF\0<\0\xE9\xD8\x3D\xDE\x00", 8), QStringLiteral(u"<é😀")},
+        {"little endian", QByteArray("\xFF\xFE<\0\xE9\0\x3D\xD8\x00\xDE", 10), QStringLiteral(u"<é😀")},
+        {"big endian", QByteArray("\xFE\xFF\0<\0\xE9\xD8\x3D\xDE\x00", 10), QStringLiteral(u"<é😀")},
         {"UTF-8", "\xEF\xBB\xBF<\xC3\xA9", QStringLiteral(u"<é")},
-        {"an odd count of bytes", QByteArray("\xFF\xFE<\0h", 5), QString(u"ÿþ<\0h", 5)},
-        {"half a pair", QByteArray("\xFF\xFE<\0\x3D\xD8", 6), QString(u"ÿþ<\0=Ø", 6)},
+        {"an odd count of bytes", QByteArray("\xFF\xFE<\0h", 5), QString::fromUtf16(u"ÿþ<\0h", 5)},
+        {"half a pair", QByteArray("\xFF\xFE<\0\x3D\xD8", 6), QString::fromUtf16(u"ÿþ<\0=Ø", 6)},
         {"the code page", "caf\xE9", QStringLiteral(u"café")},
     };
     for (const auto& c : cases)
