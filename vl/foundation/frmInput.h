@@ -31,9 +31,11 @@ public:
 protected:
     void done(int result) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void cmdOK_Click();
+    void selectOffered();
 
     QLabel* m_lblTitle;
     QComboBox* m_cboInput;

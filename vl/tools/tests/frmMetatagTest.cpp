@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -648,6 +649,12 @@ TEST_F(frmMetatagTest, TheImportAddressIsSelectedSoTypingReplacesIt) {
         auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
         ASSERT_NE(input, nullptr);
         auto* combo = input->findChild<QComboBox*>();
+        // As a window manager shows the box: active only after it is shown, the focus coming with that.
+        combo->lineEdit()->deselect();
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(input, &activated);
+        QFocusEvent focused(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(combo->lineEdit(), &focused);
         selected = combo->lineEdit()->selectedText();
         QTest::keyClicks(combo, m_site + "/unquoted.html");
         input->findChild<QPushButton*>("cmdOK")->click();
