@@ -13,8 +13,8 @@
 #include "platform/ui/TabbedDialog.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/PageSamples.h"
 #include "tests/support/ScriptedHttpServer.h"
-#include "tests/support/TextSamples.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modHTMLParse.h"
@@ -717,42 +717,18 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoFillsTheSiteFieldsFromAServedPage) {
 // file then holds what the boxes show.
 TEST_F(frmProfileURLsTest, LoadSiteInfoReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
     startServer();
-    const QString title = QStringLiteral(u"Café Ж"), keywords = "k1, k2", description = QStringLiteral(u"Déjà vu");
-    const QString html = "<html><head><meta charset=\"utf-16\"><title>" + title +
-                         "</title><meta name=\"keywords\" content=\"" + keywords +
-                         "\"><meta name=\"description\" content=\"" + description + "\"></head><body>x</body></html>";
-    const QString oldTitle = "Old title", oldKeywords = "old keywords", oldDescription = "old description";
-    struct Case {
-        const char* name;
-        QByteArray body;
-        QString title, keywords, description; // the boxes afterwards
-        QString lacking;                      // the fields the question names; "" for none asked
-        bool unreadable = false;
-    };
-    const Case cases[] = {
-        {"UTF-16 LE with its mark", orvel::test::utf16Bytes(html, false), title, keywords, description, ""},
-        {"UTF-16 BE with its mark", orvel::test::utf16Bytes(html, true), title, keywords, description, ""},
-        {"text before <html>", "Warning: headers already sent<br>\r\n" + html.toUtf8(), title, keywords, description,
-         ""},
-        {"a page lacking keywords",
-         "<html><head><title>T2</title><meta name=\"description\" content=\"d2\"></head><body></body></html>", "T2",
-         oldKeywords, "d2", "Keywords"},
-        {"only a title", "<title>T3</title>", "T3", oldKeywords, oldDescription, "Keywords and Description"},
-        {"UTF-16 without its mark", orvel::test::utf16Bytes(html, false, false), oldTitle, oldKeywords, oldDescription,
-         "", true},
-    };
-    for (const Case& c : cases) {
+    using namespace orvel::test;
+    for (const FilledPage& c : filledPages()) {
         SCOPED_TRACE(c.name);
         const std::shared_ptr<clsProfile> shown = load({"http://listed.example/"});
-        m_editor->txtSiteTitle->setText(oldTitle);
-        m_editor->txtKeywords->setPlainText(oldKeywords);
-        m_editor->txtDescription->setPlainText(oldDescription);
+        m_editor->txtSiteTitle->setText(kOldTitle);
+        m_editor->txtKeywords->setPlainText(kOldKeywords);
+        m_editor->txtDescription->setPlainText(kOldDescription);
         m_editor->SaveProfile();
         ASSERT_FALSE(m_editor->Dirty());
         const QByteArray before = readFile(shown->ProfileFile());
         const QString address =
-            url("/reply?status=200&body=" + QString::fromLatin1(c.body.toPercentEncoding()) +
-                "&case=" + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(c.name))));
+            url("/reply?status=200&body=" + QString::fromLatin1(c.body.toPercentEncoding()) + "&case=" + c.name);
         const int shownBefore = int(DialogSeam::shown().size());
         DialogSeam::queueInput(address);
         if (!c.lacking.isEmpty())

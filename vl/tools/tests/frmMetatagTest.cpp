@@ -10,8 +10,8 @@
 #include "tests/support/DeniedFolder.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/PageSamples.h"
 #include "tests/support/ScriptedHttpServer.h"
-#include "tests/support/TextSamples.h"
 #include "vl/foundation/frmInput.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -565,37 +565,17 @@ TEST_F(frmMetatagTest, ImportFromALocalPageFillsTheThreeFields) {
 TEST_F(frmMetatagTest, ImportReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
     orvel::test::LocalServer server;
     ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
-    const QString title = QStringLiteral(u"Café Ж"), description = QStringLiteral(u"Déjà vu");
-    const QString html = "<html><head><meta charset=\"utf-16\"><title>" + title +
-                         "</title><meta name=\"keywords\" content=\"k1, k2\"><meta name=\"description\" content=\"" +
-                         description + "\"></head><body>x</body></html>";
-    const QByteArray shown = "<html><head><title>Old title</title><meta name=\"keywords\" content=\"old keywords\">"
-                             "<meta name=\"description\" content=\"old description\"></head><body></body></html>";
-    struct Case {
-        const char* name;
-        QByteArray body;
-        QString title, keywords, description; // the boxes afterwards
-        QString lacking;                      // the fields the question names; "" for none asked
-        bool unreadable = false;
-    };
-    const Case cases[] = {
-        {"utf16le", orvel::test::utf16Bytes(html, false), title, "k1, k2", description, ""},
-        {"utf16be", orvel::test::utf16Bytes(html, true), title, "k1, k2", description, ""},
-        {"text-before-html", "Warning: headers already sent<br>\r\n" + html.toUtf8(), title, "k1, k2", description, ""},
-        {"no-keywords", "<html><head><title>T2</title><meta name=\"description\" content=\"d2\"></head></html>", "T2",
-         "old keywords", "d2", "Keywords"},
-        {"only-a-title", "<title>T3 &amp; more</title>", "T3 & more", "old keywords", "old description",
-         "Keywords and Description"},
-        {"utf16-without-mark", orvel::test::utf16Bytes(html, false, false), "Old title", "old keywords",
-         "old description", "", true},
-    };
+    using namespace orvel::test;
+    const QByteArray shown = "<html><head><title>" + kOldTitle.toUtf8() + "</title><meta name=\"keywords\" content=\"" +
+                             kOldKeywords.toUtf8() + "\"><meta name=\"description\" content=\"" +
+                             kOldDescription.toUtf8() + "\"></head><body></body></html>";
     for (const bool local : {false, true}) {
-        for (const Case& c : cases) {
+        for (const FilledPage& c : filledPages()) {
             SCOPED_TRACE(std::string(c.name) + (local ? " from a local file" : " over HTTP"));
             writeFile("site/a.html", shown);
             open(m_site);
             select({"a.html"});
-            ASSERT_EQ(m_window->txtKeyword->toPlainText(), "old keywords");
+            ASSERT_EQ(m_window->txtKeyword->toPlainText(), kOldKeywords);
             const QString address = local ? writeFile(QStringLiteral("in/") + c.name + ".html", c.body)
                                           : QStringLiteral("127.0.0.1:%1/reply?status=200&body=").arg(server.port()) +
                                                 QString::fromLatin1(c.body.toPercentEncoding());
