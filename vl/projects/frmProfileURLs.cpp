@@ -747,7 +747,7 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
     if (unreadable) {
         QTimer::singleShot(0, this, [this, shown] {
             msgBox(message(QStringLiteral("Msg131"),
-                           QStringLiteral("The page %1 cannot be read: it is no text page (UTF-16 text needs its "
+                           QStringLiteral("The page %1 cannot be read: it is not a text page (UTF-16 text needs its "
                                           "byte-order mark). Nothing was filled.")
                                .arg(shown),
                            {shown}),

@@ -947,6 +947,7 @@ private:
                     return true;
                 if (t.type == TokenType::StartTag && t.name.is("noscript")) {
                     keepTag(t);
+                    ++m_out.headTags;
                     m_headElements = true;
                     m_mode = Mode::InHeadNoscript;
                     return true;

@@ -192,8 +192,9 @@ QString ReadFailureText(const LanguageSection& text, PageReadError error) {
         return text(QStringLiteral("Msg117"),
                     QStringLiteral("the page's character set is neither Western (ISO-8859-1) nor UTF-8"));
     case PageReadError::BrokenUtf16:
-        return text(QStringLiteral("Msg131"),
-                    QStringLiteral("the page begins with a UTF-16 byte-order mark, but its bytes are no UTF-16 text"));
+        return text(
+            QStringLiteral("Msg131"),
+            QStringLiteral("the page begins with a UTF-16 byte-order mark, but what follows it is not UTF-16 text"));
     case PageReadError::HeadTooLarge:
         return text(QStringLiteral("Msg132"), QStringLiteral("the page's head holds more than %1 tags"),
                     {QLocale(QLocale::English).toString(kMaxHeadTags)})

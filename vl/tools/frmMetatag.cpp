@@ -1185,12 +1185,16 @@ void frmMetatag::fillImported(const QString& page) {
     if (m_sShownPage.isEmpty())
         return;
     if (!IsReadablePage(page)) {
-        showMessage(message(QStringLiteral("Msg127"),
-                            QStringLiteral("The page '") + m_sURL +
-                                QStringLiteral("' cannot be read: it is no text page (UTF-16 text needs its "
-                                               "byte-order mark). Nothing was filled."),
-                            {m_sURL}),
-                    platform::vbExclamation);
+        // Said once the reply's handling is over.
+        const QString address = m_sURL;
+        QTimer::singleShot(0, this, [this, address] {
+            showMessage(message(QStringLiteral("Msg127"),
+                                QStringLiteral("The page '") + address +
+                                    QStringLiteral("' cannot be read: it is not a text page (UTF-16 text needs its "
+                                                   "byte-order mark). Nothing was filled."),
+                                {address}),
+                        platform::vbExclamation);
+        });
         return;
     }
     const PageMetaTags read = ReadPageMetaTags(page);

@@ -750,7 +750,7 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoReadsPagesAsBrowsersDoAndEmptiesNoBoxUnas
             EXPECT_EQ(said.defaultButton, vbNo);
         } else if (c.unreadable) {
             EXPECT_EQ(said.text, "The page " + ShortForDisplay(address) +
-                                     " cannot be read: it is no text page (UTF-16 text needs its byte-order mark). "
+                                     " cannot be read: it is not a text page (UTF-16 text needs its byte-order mark). "
                                      "Nothing was filled.");
             EXPECT_FALSE(m_editor->Dirty());
             EXPECT_EQ(readFile(shown->ProfileFile()), before);

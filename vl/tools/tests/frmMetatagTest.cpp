@@ -382,7 +382,7 @@ TEST_F(frmMetatagTest, PagesAreOpenedAndWrittenAsBrowsersReadThem) {
     openPage("broken16.html");
     EXPECT_EQ(DialogSeam::lastShown().text, "The page '" + m_site +
                                                 "/broken16.html' cannot be opened: the page begins with a UTF-16 "
-                                                "byte-order mark, but its bytes are no UTF-16 text.");
+                                                "byte-order mark, but what follows it is not UTF-16 text.");
     EXPECT_FALSE(m_window->cmdUpdate->isEnabled());
     EXPECT_EQ(readFile(m_site + "/broken16.html"), broken);
 }
@@ -599,7 +599,7 @@ TEST_F(frmMetatagTest, ImportReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
             if (c.unreadable) {
                 EXPECT_EQ(said.text, local ? "The page '" + address + "' cannot be opened: the file is not a text file."
                                            : "The page '" + address +
-                                                 "' cannot be read: it is no text page (UTF-16 text needs its "
+                                                 "' cannot be read: it is not a text page (UTF-16 text needs its "
                                                  "byte-order mark). Nothing was filled.");
                 EXPECT_EQ(readFile(m_site + "/a.html"), shown);
                 continue;
