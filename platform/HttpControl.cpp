@@ -207,7 +207,7 @@ void HttpControl::onFinished() {
         if (request != m_request || m_state == Idle)
             return;
     }
-    m_result = text::decodeFile(m_body);
+    m_result = text::decodeDocument(m_body);
     m_body.clear();
     setState(Idle);
 }
@@ -220,7 +220,7 @@ void HttpControl::finishStopped(quint64 request) {
         if (request != m_request || m_state != Stopping)
             return;
     }
-    m_result = text::decodeFile(m_body);
+    m_result = text::decodeDocument(m_body);
     m_body.clear();
     setState(Idle);
 }

@@ -15,7 +15,8 @@ namespace platform {
 // The HTTP client control: one request at a time, started by get() or post(), which return at once;
 // every change of state() is reported by stateChanged(), and the end of a request (also an aborted
 // or failed one) by stateChanged(Idle). Once idle, statusCode() and result() hold the reply's HTTP
-// status and its body as text (through the text table: UTF-8, else Windows-1252); a failure without a reply leaves
+// status and its body as text (through the text table: UTF-8, else Windows-1252; UTF-16 after a UTF-16
+// byte-order mark, text::decodeDocument); a failure without a reply leaves
 // status 0 and an empty body and raises error() first.
 //
 // A body is bounded: one that grows past maxBodySize() (16 MB unless set otherwise) ends the request as

@@ -58,6 +58,25 @@ QString decodeFile(QByteArrayView bytes) {
     return decode(withoutByteOrderMark(bytes));
 }
 
+QString decodeDocument(QByteArrayView bytes) {
+    const bool little = bytes.startsWith(QByteArrayView("\xFF\xFE"));
+    if ((!little && !bytes.startsWith(QByteArrayView("\xFE\xFF"))) || bytes.size() % 2 != 0)
+        return decodeFile(bytes);
+    QString text(bytes.size() / 2 - 1, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 2; i < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+        *out++ = QChar(char16_t(little ? first | second << 8 : first << 8 | second));
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate())
+            return decodeFile(bytes);
+        if (text[i].isHighSurrogate() && (++i >= text.size() || !text[i].isLowSurrogate()))
+            return decodeFile(bytes);
+    }
+    return text;
+}
+
 QString decodeLines(QByteArrayView bytes) {
     bytes = withoutByteOrderMark(bytes);
     if (isAscii(bytes))

@@ -40,6 +40,10 @@ QString decode(QByteArrayView bytes);
 void appendDecoded(QString& out, QByteArrayView bytes);
 // For a whole file: as decode, but a UTF-8 byte-order mark at the start of the file is dropped.
 QString decodeFile(QByteArrayView bytes);
+// For a document from outside (a fetched page): as decodeFile, but a UTF-16 byte-order mark (little or big
+// endian) names the encoding, as it does in browsers, when what follows it is UTF-16 text (whole code units,
+// surrogates in pairs); the mark is dropped.
+QString decodeDocument(QByteArrayView bytes);
 // As decodeFile, but a file that is not valid UTF-8 as a whole is decoded line by line, so that lines an
 // earlier run wrote and lines appended since in UTF-8 all read right.
 QString decodeLines(QByteArrayView bytes);

@@ -177,6 +177,25 @@ TEST(Text, AByteOrderMarkIsDroppedOnlyAtTheStartOfAWholeFile) {
     }
 }
 
+// A document from outside in UTF-16 reads by its byte-order mark, in either byte order; without one, or
+// when what follows the mark is no UTF-16 text, it reads as any file does.
+TEST(Text, ADocumentReadsByItsUtf16Mark) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString read;
+    } cases[] = {
+        {"little endian", QByteArray("\xFF\xFE<\0\xE9\0\x3D\xD8\x00\xDE", 10), QStringLiteral(u"<é😀")},
+        {"big endian", QByteArray("\xFE\xFF\0<\0\xE9\xD8\x3D\xDE\x00", 10), QStringLiteral(u"<é😀")},
+        {"UTF-8", "\xEF\xBB\xBF<\xC3\xA9", QStringLiteral(u"<é")},
+        {"an odd count of bytes", QByteArray("\xFF\xFE<\0h", 5), QString::fromUtf16(u"ÿþ<\0h", 5)},
+        {"half a pair", QByteArray("\xFF\xFE<\0\x3D\xD8", 6), QString::fromUtf16(u"ÿþ<\0=Ø", 6)},
+        {"the code page", "caf\xE9", QStringLiteral(u"café")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::text::decodeDocument(c.bytes), c.read) << c.name;
+}
+
 // Sizes, cuts and round trips agree with what encode writes, for text an editor or a damaged store may hand
 // over: an unpaired surrogate is written as "?", one byte.
 TEST(Text, TheSizeOfATextIsWhatEncodeWrites) {

@@ -35,4 +35,16 @@ inline QString earlierRunText() {
     return QStringLiteral(u"Café – Größe 5€");
 }
 
+// `text` in UTF-16 as an editor saves it: little or big endian, with its byte-order mark unless `mark` is
+// false.
+inline QByteArray utf16Bytes(const QString& text, bool bigEndian, bool mark = true) {
+    QByteArray out = !mark ? QByteArray() : bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? high : low);
+        out.append(bigEndian ? low : high);
+    }
+    return out;
+}
+
 } // namespace orvel::test

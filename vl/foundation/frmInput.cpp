@@ -6,9 +6,11 @@
 #include "vl/foundation/clsLanguage.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -58,6 +60,24 @@ void frmInput::showEvent(QShowEvent* event) {
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+    m_cboInput->setFocus(Qt::OtherFocusReason);
+    selectOffered();
+}
+
+bool frmInput::event(QEvent* event) {
+    const bool handled = ResultDialog::event(event);
+    // A window manager activates the box after it is shown, and the focus that comes with that selects
+    // nothing: the choice is selected then (again, while the user has typed nothing).
+    if (event->type() == QEvent::WindowActivate)
+        selectOffered();
+    return handled;
+}
+
+void frmInput::selectOffered() {
+    // The choice offered is selected, so that what the user types replaces it.
+    QLineEdit* edit = m_cboInput->lineEdit();
+    if (edit && !edit->isModified())
+        edit->selectAll();
 }
 
 void frmInput::setCombOItems(const std::optional<platform::Collection<QString>>& items) {

@@ -21,8 +21,8 @@ class frmInput : public platform::ui::ResultDialog {
 public:
     explicit frmInput(QWidget* parent = nullptr);
 
-    // The texts offered, in order, the first one chosen; no collection or an empty one leaves the list
-    // empty for the user to type into.
+    // The texts offered, in order, the first one chosen (and selected when the box opens, so that typing
+    // replaces it); no collection or an empty one leaves the list empty for the user to type into.
     void setCombOItems(const std::optional<platform::Collection<QString>>& items);
     void setTitle(const QString& title);
     // The answer with blanks trimmed at both ends; empty after Cancel or the close box.
@@ -31,9 +31,11 @@ public:
 protected:
     void done(int result) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void cmdOK_Click();
+    void selectOffered();
 
     QLabel* m_lblTitle;
     QComboBox* m_cboInput;

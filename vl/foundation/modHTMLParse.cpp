@@ -38,7 +38,22 @@ std::optional<QString> metaContent(const QString& tag, qsizetype contentAt) {
 } // namespace
 
 void retrieveMetaTag(const QString& page, QString& keywords, QString& description, QString& title, QString& body) {
-    body.clear();
+    PageMetaTags read = ReadPageMetaTags(page);
+    if (read.keywords)
+        keywords = *read.keywords;
+    if (read.description)
+        description = *read.description;
+    if (read.title)
+        title = *read.title;
+    body = std::move(read.body);
+}
+
+bool IsReadablePage(const QString& page) {
+    return !page.contains(QChar(0));
+}
+
+PageMetaTags ReadPageMetaTags(const QString& page) {
+    PageMetaTags read;
     QString collected;
     bool inBody = false;
     // Once no "</script>" follows a script, none follows a later one: the page is not searched to its
@@ -67,9 +82,9 @@ void retrieveMetaTag(const QString& page, QString& keywords, QString& descriptio
             const auto value = contentAt < 0 ? std::nullopt : metaContent(tag, contentAt);
             if (value) {
                 if (tag.left(contentAt).contains(QLatin1String("keywords"), CI))
-                    keywords = *value;
+                    read.keywords = *value;
                 else
-                    description = *value;
+                    read.description = *value;
             }
         }
         const qsizetype next = page.indexOf(u'<', gt + 1);
@@ -85,13 +100,14 @@ void retrieveMetaTag(const QString& page, QString& keywords, QString& descriptio
     collected.replace(u'\t', u' ');
     collected = FlattenLineBreaks(collected);
     collected.replace(QLatin1String("  "), QLatin1String(" "));
-    body = platform::Trim(collected);
+    read.body = platform::Trim(collected);
 
     const qsizetype open = page.indexOf(QLatin1String("<title>"), 0, CI);
     const qsizetype close = page.indexOf(QLatin1String("</title>"), 0, CI);
     // A "</title>" ahead of the first "<title>" is treated like a missing one.
     if (open >= 0 && close >= open + 7)
-        title = FlattenLineBreaks(page.mid(open + 7, close - open - 7));
+        read.title = FlattenLineBreaks(page.mid(open + 7, close - open - 7));
+    return read;
 }
 
 QString StripHTML(const QString& text) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Stateless readers of pages and addresses. Every search ignores case.
 namespace vl {
 
@@ -9,6 +11,19 @@ namespace vl {
 // text. The body text is always replaced; keywords, description and title are set only when the page
 // supplies them and otherwise keep what the caller put in.
 void retrieveMetaTag(const QString& page, QString& keywords, QString& description, QString& title, QString& body);
+
+// The same, telling a value the page lacks (no such tag) from one it holds empty.
+struct PageMetaTags {
+    std::optional<QString> keywords;
+    std::optional<QString> description;
+    std::optional<QString> title;
+    QString body;
+};
+PageMetaTags ReadPageMetaTags(const QString& page);
+
+// Whether a fetched page is text that the page tools can read: one holding NUL characters is not (a
+// binary file, or UTF-16 without its byte-order mark, which browsers cannot read either).
+bool IsReadablePage(const QString& page);
 
 // A page as plain text: tags dropped, paragraph-like tags become blank lines, "<br>" a line break,
 // "<hr>" fifty dashes on their own line; lines end in CR LF and lose their leading blanks after the first.

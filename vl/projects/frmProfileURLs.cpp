@@ -681,11 +681,14 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
         return;
     }
     QList<ProfileCutValue> cut;
+    bool unreadable = false;
+    QStringList lacking;                 // the fields the page lacks whose boxes hold something
+    QList<QPair<QString, QString>> kept; // and what each of those boxes holds
     try {
-        if (pageArrived(status, data)) {
-            // A page without a tag empties its box.
-            QString keywords, description, title, body;
-            retrieveMetaTag(data, keywords, description, title, body);
+        const bool arrived = pageArrived(status, data);
+        unreadable = arrived && !IsReadablePage(data); // nothing of such a page is filled
+        if (arrived && !unreadable) {
+            const PageMetaTags read = ReadPageMetaTags(data);
             // A value longer than its box is cut to its first characters, and the user is told which.
             // Counted in characters, as the boxes and the profile's file count them.
             const auto fit = [&cut](const QString& value, int most, const char* name) {
@@ -694,11 +697,40 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
                     cut.append({QString::fromLatin1(name), int(platform::text::charCount(kept))});
                 return kept;
             };
-            m_editor.txtSiteTitle->setText(fit(title, kMaxProfileValue, "Title"));
-            m_editor.txtKeywords->setPlainText(fit(keywords, kMaxProfileKeywords, "Keywords"));
-            m_editor.txtDescription->setPlainText(fit(description, kMaxProfileDescription, "Description"));
-            m_editor.setDirty(true);
-        } else {
+            struct Field {
+                const char* name;
+                std::optional<QString> value;
+                int most;
+                QString shown;
+            };
+            const Field fields[] = {
+                {"Title", read.title ? std::optional<QString>(FlattenLineBreaks(*read.title)) : std::nullopt,
+                 kMaxProfileValue, m_editor.txtSiteTitle->text()},
+                {"Keywords", read.keywords, kMaxProfileKeywords, m_editor.txtKeywords->toPlainText()},
+                {"Description", read.description, kMaxProfileDescription, m_editor.txtDescription->toPlainText()},
+            };
+            // A field the page lacks keeps what its box holds until the user says otherwise.
+            bool filled = false;
+            for (const Field& field : fields) {
+                if (!field.value) {
+                    if (!field.shown.isEmpty()) {
+                        lacking << QLatin1String(field.name);
+                        kept.append({QLatin1String(field.name), field.shown});
+                    }
+                    continue;
+                }
+                const QString value = fit(*field.value, field.most, field.name);
+                if (field.name == QLatin1String("Title"))
+                    m_editor.txtSiteTitle->setText(value);
+                else if (field.name == QLatin1String("Keywords"))
+                    m_editor.txtKeywords->setPlainText(value);
+                else
+                    m_editor.txtDescription->setPlainText(value);
+                filled = true;
+            }
+            if (filled)
+                m_editor.setDirty(true);
+        } else if (!arrived) {
             msgBox(message(QStringLiteral("Msg110"),
                            QStringLiteral("Unable to retrieve meta tag from this web site. Please verify your web site "
                                           "URL and make sure it is correct and try again.")),
@@ -710,18 +742,61 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
         WriteErrorLog(QStringLiteral("FillMetaTag_Error: ") + error.description());
     }
     endRequest();
-    if (cut.isEmpty())
-        return;
-    // Said once the reply's handling is over, and before anything can be saved.
-    const QString names = NameCutValues(cut);
     const QString shown = ShortForDisplay(url);
-    QTimer::singleShot(0, this, [this, names, shown] {
-        msgBox(message(QStringLiteral("Msg123"),
-                       QStringLiteral("The page %1 holds values longer than the web site profile keeps; they were "
-                                      "filled in cut:\r\n\r\n%2")
-                           .arg(shown, names),
-                       {shown, names}),
-               vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
+    // Said once the reply's handling is over, and before anything can be saved.
+    if (unreadable) {
+        QTimer::singleShot(0, this, [this, shown] {
+            msgBox(message(QStringLiteral("Msg131"),
+                           QStringLiteral("The page %1 cannot be read: it is not a text page (UTF-16 text needs its "
+                                          "byte-order mark). Nothing was filled.")
+                               .arg(shown),
+                           {shown}),
+                   vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
+        });
+        return;
+    }
+    if (!cut.isEmpty()) {
+        const QString names = NameCutValues(cut);
+        QTimer::singleShot(0, this, [this, names, shown] {
+            msgBox(message(QStringLiteral("Msg123"),
+                           QStringLiteral("The page %1 holds values longer than the web site profile keeps; they "
+                                          "were filled in cut:\r\n\r\n%2")
+                               .arg(shown, names),
+                           {shown, names}),
+                   vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
+        });
+    }
+    if (lacking.isEmpty())
+        return;
+    // The answer empties only a box that still holds what it held, in the profile the page was fetched for.
+    const QString names = lacking.join(QStringLiteral(" and "));
+    const QString project = m_sRequestProject, site = m_sRequestSite;
+    QTimer::singleShot(0, this, [this, names, shown, project, site, kept] {
+        const int answer =
+            msgBox(message(QStringLiteral("Msg132"),
+                           QStringLiteral("The page %1 has no %2.\r\n\r\nDo you want to empty these boxes? No "
+                                          "keeps what they hold.")
+                               .arg(shown, names),
+                           {shown, names}),
+                   vbYesNo | vbQuestion | vbDefaultButton2, m_editor.m_sTitle, 0, m_editor.window());
+        const std::shared_ptr<clsProfile> now = m_editor.Profile();
+        if (answer != vbYes || !now || !platform::textEquals(now->Project, project) ||
+            !platform::textEquals(now->WebSite, site))
+            return;
+        bool emptied = false;
+        for (const auto& [name, was] : kept) {
+            if (name == QLatin1String("Title") && m_editor.txtSiteTitle->text() == was)
+                m_editor.txtSiteTitle->clear();
+            else if (name == QLatin1String("Keywords") && m_editor.txtKeywords->toPlainText() == was)
+                m_editor.txtKeywords->clear();
+            else if (name == QLatin1String("Description") && m_editor.txtDescription->toPlainText() == was)
+                m_editor.txtDescription->clear();
+            else
+                continue;
+            emptied = true;
+        }
+        if (emptied)
+            m_editor.setDirty(true);
     });
 }
 

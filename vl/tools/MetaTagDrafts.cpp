@@ -100,6 +100,8 @@ QString MetaTagDrafts::WritePage(const QString& path, const MetaTagDraft& draft,
             return text(QStringLiteral("Msg118"), QStringLiteral("the page has neither a <head> nor an <HTML> tag"));
         case modMetaTag::PageEditOutcome::UnclosedTitle:
             return text(QStringLiteral("Msg119"), QStringLiteral("the title has no </title>"));
+        case modMetaTag::PageEditOutcome::HeadTooLarge:
+            return ReadFailureText(text, PageReadError::HeadTooLarge);
         case modMetaTag::PageEditOutcome::Changed:
             if (WritePageFile(path, edit.bytes, &error))
                 return {};

@@ -1,12 +1,14 @@
 #include "vl/tools/PageFile.h"
 
 #include "vl/foundation/clsLanguage.h"
+#include "vl/tools/PageHead.h"
 
 #include "platform/Cp1252.h"
 #include "platform/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -22,10 +24,51 @@ bool isWesternCharset(const QString& charset) {
 }
 
 bool isUtf8Charset(const QString& charset) {
-    return charset == QLatin1String("utf-8") || charset == QLatin1String("utf8");
+    // A page that says it is UTF-16 in its ASCII bytes is not: browsers read it as UTF-8.
+    static const QStringList names{"utf-8", "utf8", "utf-16", "utf-16le", "utf-16be"};
+    return names.contains(charset);
 }
 
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kUtf16LeBom = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16BeBom = QByteArrayLiteral("\xFE\xFF");
+
+bool isUtf16(PageCharset charset) {
+    return charset == PageCharset::Utf16LE || charset == PageCharset::Utf16BE;
+}
+
+char16_t unitAt(const QByteArray& bytes, qsizetype i, bool bigEndian) {
+    const auto byte = [&bytes](qsizetype at) { return char16_t(static_cast<unsigned char>(bytes.at(at))); };
+    return bigEndian ? char16_t(byte(i) << 8 | byte(i + 1)) : char16_t(byte(i) | byte(i + 1) << 8);
+}
+
+// Whether the bytes after a UTF-16 mark are UTF-16 text: whole code units, surrogates in pairs, no NUL.
+PageReadError checkUtf16(const QByteArray& bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0)
+        return PageReadError::BrokenUtf16;
+    for (qsizetype i = 2; i < bytes.size(); i += 2) {
+        const char16_t u = unitAt(bytes, i, bigEndian);
+        if (u == 0)
+            return PageReadError::Binary;
+        if (QChar::isLowSurrogate(u))
+            return PageReadError::BrokenUtf16;
+        if (QChar::isHighSurrogate(u)) {
+            i += 2;
+            if (i >= bytes.size() || !QChar::isLowSurrogate(unitAt(bytes, i, bigEndian)))
+                return PageReadError::BrokenUtf16;
+        }
+    }
+    return PageReadError::None;
+}
+
+// The text after a UTF-16 mark.
+QString utf16Text(const QByteArray& bytes, bool bigEndian) {
+    QString text(bytes.size() / 2 - 1, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 2; i + 1 < bytes.size(); i += 2)
+        *out++ = QChar(unitAt(bytes, i, bigEndian));
+    return text;
+}
 
 // The value after "charset" and "=" in a tag's lower-case text, "" when there is none.
 QString charsetValue(const QString& tag) {
@@ -66,12 +109,18 @@ bool isCharsetField(const QString& tag) {
 } // namespace
 
 PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset) {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return PageReadError::OtherEncoding;
+    // A byte-order mark outweighs what the page declares, as it does in browsers.
+    for (const bool bigEndian : {false, true}) {
+        if (!bytes.startsWith(bigEndian ? kUtf16BeBom : kUtf16LeBom))
+            continue;
+        const PageReadError error = checkUtf16(bytes, bigEndian);
+        if (error == PageReadError::None && charset)
+            *charset = bigEndian ? PageCharset::Utf16BE : PageCharset::Utf16LE;
+        return error;
+    }
     if (bytes.contains('\0'))
         return PageReadError::Binary;
     PageCharset found = PageCharset::Western;
-    // A byte-order mark outweighs what the page declares, as it does in browsers.
     if (bytes.startsWith(kUtf8Bom)) {
         found = PageCharset::Utf8;
     } else {
@@ -142,6 +191,14 @@ QString ReadFailureText(const LanguageSection& text, PageReadError error) {
     case PageReadError::OtherEncoding:
         return text(QStringLiteral("Msg117"),
                     QStringLiteral("the page's character set is neither Western (ISO-8859-1) nor UTF-8"));
+    case PageReadError::BrokenUtf16:
+        return text(
+            QStringLiteral("Msg131"),
+            QStringLiteral("the page begins with a UTF-16 byte-order mark, but what follows it is not UTF-16 text"));
+    case PageReadError::HeadTooLarge:
+        return text(QStringLiteral("Msg132"), QStringLiteral("the page's head holds more than %1 tags"),
+                    {QLocale(QLocale::English).toString(kMaxHeadTags)})
+            .replace(QLatin1String("%1"), QLocale(QLocale::English).toString(kMaxHeadTags));
     }
     return {};
 }
@@ -182,6 +239,32 @@ QString DeclaredCharset(const QByteArray& page) {
     return {};
 }
 
+QByteArray PageAsUtf8(const QByteArray& bytes, PageCharset charset) {
+    if (!isUtf16(charset))
+        return bytes;
+    return kUtf8Bom + utf16Text(bytes, charset == PageCharset::Utf16BE).toUtf8();
+}
+
+QByteArray PageFromUtf8(const QByteArray& utf8, PageCharset charset) {
+    if (!isUtf16(charset))
+        return utf8;
+    const bool bigEndian = charset == PageCharset::Utf16BE;
+    const QString text = QString::fromUtf8(utf8.startsWith(kUtf8Bom) ? utf8.mid(kUtf8Bom.size()) : utf8);
+    QByteArray out = bigEndian ? kUtf16BeBom : kUtf16LeBom;
+    out.reserve(out.size() + 2 * text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const char high = char(u >> 8), low = char(u & 0xFF);
+        out.append(bigEndian ? high : low);
+        out.append(bigEndian ? low : high);
+    }
+    return out;
+}
+
+PageCharset MarkupCharset(PageCharset charset) {
+    return isUtf16(charset) ? PageCharset::Utf8 : charset;
+}
+
 QString PageText(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
@@ -191,11 +274,11 @@ QByteArray PageBytes(const QString& pageText) {
 }
 
 QString ToPageText(const QString& text, PageCharset charset) {
-    return QString::fromLatin1(charset == PageCharset::Utf8 ? text.toUtf8() : platform::cp1252::encode(text));
+    return QString::fromLatin1(charset == PageCharset::Western ? platform::cp1252::encode(text) : text.toUtf8());
 }
 
 QString ToPageMarkup(const QString& text, PageCharset charset) {
-    if (charset == PageCharset::Utf8 || platform::cp1252::canEncode(text))
+    if (charset != PageCharset::Western || platform::cp1252::canEncode(text))
         return ToPageText(text, charset);
     QString out;
     out.reserve(text.size());
@@ -211,12 +294,14 @@ QString ToPageMarkup(const QString& text, PageCharset charset) {
 
 QString FromPageText(const QString& pageText, PageCharset charset) {
     const QByteArray bytes = pageText.toLatin1();
-    return charset == PageCharset::Utf8 ? QString::fromUtf8(bytes) : platform::cp1252::decode(bytes);
+    return charset == PageCharset::Western ? platform::cp1252::decode(bytes) : QString::fromUtf8(bytes);
 }
 
 QString DecodePage(const QByteArray& bytes, PageCharset charset) {
     if (charset == PageCharset::Western)
         return platform::cp1252::decode(bytes);
+    if (isUtf16(charset))
+        return utf16Text(bytes, charset == PageCharset::Utf16BE);
     return QString::fromUtf8(bytes.startsWith(kUtf8Bom) ? bytes.mid(kUtf8Bom.size()) : bytes);
 }
 

@@ -18,14 +18,21 @@ enum class PageReadError {
     NotFound,      // no file of that path
     Unreadable,    // it cannot be opened or read
     TooLarge,      // more than kMaxPageBytes
-    Binary,        // it holds NUL bytes: not a text page
-    OtherEncoding, // a UTF-16 byte-order mark, or a declared charset neither Western 8-bit nor UTF-8
+    Binary,        // it holds NUL bytes (a NUL character in UTF-16): not a text page
+    OtherEncoding, // a declared charset neither Western 8-bit nor UTF-8, without a byte-order mark
+    BrokenUtf16,   // a UTF-16 byte-order mark before bytes that are no UTF-16 text (an odd count, a half pair)
+    HeadTooLarge,  // a head of more tags than the head reader takes (kMaxHeadTags, PageHead.h)
 };
 
-// The character sets the tools read and write pages in: the Western 8-bit code page (declared, or a page
-// that declares none and is not UTF-8) and UTF-8 (declared, a UTF-8 byte-order mark, or a page that
-// declares none and whose bytes beyond ASCII are UTF-8).
-enum class PageCharset { Western, Utf8 };
+// The character sets the tools read and write pages in. A byte-order mark names the page's, before anything
+// it declares, as in browsers: UTF-16 in either byte order, or UTF-8. Without one, the Western 8-bit code
+// page (declared, or a page that declares none and is not UTF-8) or UTF-8 (declared, or a page that
+// declares none and whose bytes beyond ASCII are UTF-8); a page declaring UTF-16 without a mark is read
+// as UTF-8, as browsers read it.
+//
+// The head tools work on a UTF-16 page in its UTF-8 form (PageAsUtf8), and write it back in UTF-16
+// (PageFromUtf8): every code unit that was not changed comes back as it was, the mark too.
+enum class PageCharset { Western, Utf8, Utf16LE, Utf16BE };
 
 struct PageRead {
     PageReadError error = PageReadError::None;
@@ -49,17 +56,24 @@ bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error 
 // declaration.
 QString DeclaredCharset(const QByteArray& page);
 
+// A page in UTF-8, its byte-order mark kept as the UTF-8 mark, and back: for a UTF-16 page (whose bytes
+// CheckPageBytes took) its UTF-8 form, for any other the bytes as they are.
+QByteArray PageAsUtf8(const QByteArray& bytes, PageCharset charset);
+QByteArray PageFromUtf8(const QByteArray& utf8, PageCharset charset);
+// The character set the head tools write a page's markup in: UTF-8 for a UTF-16 page (its UTF-8 form).
+PageCharset MarkupCharset(PageCharset charset);
+
 // A page's bytes one character per byte, and back: what the head editing works on.
 QString PageText(const QByteArray& bytes);
 QByteArray PageBytes(const QString& pageText);
 // Readable text in that form, in the page's character set (in the 8-bit code page a character outside
-// it becomes "?"), and back.
+// it becomes "?"; UTF-16 pages are in their UTF-8 form), and back.
 QString ToPageText(const QString& text, PageCharset charset = PageCharset::Western);
 QString FromPageText(const QString& pageText, PageCharset charset = PageCharset::Western);
 // Markup text in that form: a character the page's character set cannot hold goes in as a numeric
 // character reference ("&#1046;"), which reads back as that character.
 QString ToPageMarkup(const QString& text, PageCharset charset = PageCharset::Western);
-// A whole page as readable text (a UTF-8 byte-order mark dropped).
+// A whole page as readable text (its byte-order mark dropped).
 QString DecodePage(const QByteArray& bytes, PageCharset charset);
 
 // True for a text that names a local file rather than a web address: an absolute path, a "file:" URL,

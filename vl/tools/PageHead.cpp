@@ -1,9 +1,12 @@
 #include "vl/tools/PageHead.h"
 
 #include "platform/Cp1252.h"
+#include "vl/tools/CharacterReferences.h"
+#include "vl/tools/HeadScanner.h"
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,57 +16,89 @@ namespace {
 
 const QByteArray kParserSkipsMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
-// The page as the parser takes it, UTF-8, and the way back from its offsets to the page's own.
+// The pieces of the page the parser is given (HeadScanner.h), one after the other in UTF-8, and the way
+// back from the parser's places to the page's.
 class ParserInput {
 public:
-    ParserInput(const QByteArray& page, PageCharset charset) {
-        if (charset == PageCharset::Utf8) {
-            // The mark is no text of the page: to the parser it would be a character before "<html>".
-            m_base = page.startsWith(kParserSkipsMark) ? kParserSkipsMark.size() : 0;
-            m_utf8 = page.mid(m_base);
-            return;
-        }
-        // Each byte of the code page is one character, one to three bytes in UTF-8.
-        m_utf8.reserve(page.size());
-        m_origin.reserve(std::size_t(page.size()) + 1);
-        for (qsizetype i = 0; i < page.size(); ++i) {
-            const char16_t u = platform::cp1252::decodeByte(static_cast<unsigned char>(page.at(i))).unicode();
-            if (u < 0x80) {
-                m_utf8.append(char(u));
-                m_origin.push_back(quint32(i));
-            } else if (u < 0x800) {
-                m_utf8.append(char(0xC0 | (u >> 6)));
-                m_utf8.append(char(0x80 | (u & 0x3F)));
-                m_origin.insert(m_origin.end(), 2, quint32(i));
+    ParserInput(const QByteArray& page, PageCharset charset, const std::vector<ScanPiece>& pieces)
+        : m_page(page), m_charset(charset) {
+        m_segments.reserve(pieces.size());
+        for (const ScanPiece& piece : pieces) {
+            Segment segment{m_utf8.size(), piece.begin, piece.end, false};
+            if (piece.blank()) {
+                m_utf8.append(' ');
+            } else if (charset == PageCharset::Utf8) {
+                m_utf8.append(page.constData() + piece.begin, piece.end - piece.begin);
             } else {
-                m_utf8.append(char(0xE0 | (u >> 12)));
-                m_utf8.append(char(0x80 | ((u >> 6) & 0x3F)));
-                m_utf8.append(char(0x80 | (u & 0x3F)));
-                m_origin.insert(m_origin.end(), 3, quint32(i));
+                // Each byte of the code page is one character, one to three bytes in UTF-8.
+                for (qsizetype i = piece.begin; i < piece.end; ++i) {
+                    const char16_t u = platform::cp1252::decodeByte(static_cast<unsigned char>(page.at(i))).unicode();
+                    if (u < 0x80) {
+                        m_utf8.append(char(u));
+                        continue;
+                    }
+                    segment.counted = true;
+                    if (u < 0x800) {
+                        m_utf8.append(char(0xC0 | (u >> 6)));
+                        m_utf8.append(char(0x80 | (u & 0x3F)));
+                    } else {
+                        m_utf8.append(char(0xE0 | (u >> 12)));
+                        m_utf8.append(char(0x80 | ((u >> 6) & 0x3F)));
+                        m_utf8.append(char(0x80 | (u & 0x3F)));
+                    }
+                }
             }
+            m_segments.push_back(segment);
         }
-        m_origin.push_back(quint32(page.size()));
     }
 
     const QByteArray& utf8() const { return m_utf8; }
-
-    // The page's offset of a place in the parser's text.
-    qsizetype offset(const char* at) const {
-        const qsizetype inner = at - m_utf8.constData();
-        if (m_origin.empty())
-            return m_base + inner;
-        return m_origin[std::size_t(inner)];
+    qsizetype pageSize() const { return m_page.size(); }
+    // The readable text of the page's bytes in `range`.
+    QString text(ByteRange range) const {
+        const QByteArrayView bytes = QByteArrayView(m_page).sliced(range.begin, range.end - range.begin);
+        return m_charset == PageCharset::Utf8 ? QString::fromUtf8(bytes) : platform::cp1252::decode(bytes);
     }
+
     ByteRange range(const GumboStringPiece& piece) const {
-        return {offset(piece.data), offset(piece.data + piece.length)};
+        const qsizetype begin = piece.data - m_utf8.constData();
+        const qsizetype end = begin + qsizetype(piece.length);
+        return {pageOffset(begin, segmentAt(begin, false)), pageOffset(end, segmentAt(end, true))};
     }
 
 private:
+    struct Segment {
+        qsizetype parser; // where it begins in the parser's text; it ends where the next one begins
+        qsizetype page;
+        qsizetype pageEnd;
+        bool counted; // Western text beyond ASCII: a place in it is the number of characters before it
+    };
+
+    // The segment a place begins (or, for `ending`, ends) something in.
+    const Segment* segmentAt(qsizetype at, bool ending) const {
+        const auto after = ending ? std::lower_bound(m_segments.begin(), m_segments.end(), at,
+                                                     [](const Segment& s, qsizetype p) { return s.parser < p; })
+                                  : std::upper_bound(m_segments.begin(), m_segments.end(), at,
+                                                     [](qsizetype p, const Segment& s) { return p < s.parser; });
+        return after == m_segments.begin() ? nullptr : &*(after - 1);
+    }
+    qsizetype pageOffset(qsizetype at, const Segment* segment) const {
+        if (!segment)
+            return m_segments.empty() ? 0 : m_segments.front().page;
+        if (segment->page == segment->pageEnd)
+            return segment->page; // a blank of the parser's own
+        if (!segment->counted)
+            return std::min(segment->page + (at - segment->parser), segment->pageEnd);
+        qsizetype characters = 0;
+        for (qsizetype i = segment->parser; i < at && i < m_utf8.size(); ++i)
+            characters += (static_cast<unsigned char>(m_utf8.at(i)) & 0xC0) != 0x80;
+        return std::min(segment->page + characters, segment->pageEnd);
+    }
+
+    const QByteArray& m_page;
+    PageCharset m_charset;
     QByteArray m_utf8;
-    // Pages are at most kMaxPageBytes, so an offset fits in 32 bits. Empty for a UTF-8 page: there the
-    // offsets differ only by the mark.
-    std::vector<quint32> m_origin;
-    qsizetype m_base = 0;
+    std::vector<Segment> m_segments;
 };
 
 struct OutputDeleter {
@@ -72,16 +107,6 @@ struct OutputDeleter {
 
 bool written(const GumboStringPiece& piece) {
     return piece.data != nullptr && piece.length > 0;
-}
-
-QString titleText(const GumboElement& element) {
-    QString text;
-    for (unsigned i = 0; i < element.children.length; ++i) {
-        const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
-        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE || child->type == GUMBO_NODE_CDATA)
-            text += QString::fromUtf8(child->v.text.text);
-    }
-    return text;
 }
 
 HeadElement element(const GumboElement& source, const ParserInput& input) {
@@ -99,13 +124,15 @@ HeadElement element(const GumboElement& source, const ParserInput& input) {
         if (out.kind == HeadElement::Kind::Title)
             out.inner = {out.startTag.end, endTag.begin};
     }
+    // The parser was given no text and no value (HeadScanner.h): they are read from the page, as the
+    // tokenizer reads them.
     if (out.kind == HeadElement::Kind::Title)
-        out.text = titleText(source);
+        out.text = DecodeCharacterReferences(
+            input.text(out.hasEndTag ? out.inner : ByteRange{out.startTag.end, input.pageSize()}), false);
     for (unsigned i = 0; i < source.attributes.length; ++i) {
         const auto* attribute = static_cast<const GumboAttribute*>(source.attributes.data[i]);
         HeadAttribute a;
         a.name = QString::fromUtf8(attribute->name);
-        a.value = QString::fromUtf8(attribute->value);
         const ByteRange name = input.range(attribute->original_name);
         a.whole = name;
         // An attribute without a value has the parser point its value at its name.
@@ -118,6 +145,10 @@ HeadElement element(const GumboElement& source, const ParserInput& input) {
             const char first = attribute->original_value.data[0];
             if (first == '"' || first == '\'')
                 a.quote = first;
+            QString raw = input.text(a.rawValue);
+            if (a.quote != 0)
+                raw = raw.mid(1, raw.size() - 2);
+            a.value = DecodeCharacterReferences(raw, true);
         }
         out.attributes.append(std::move(a));
     }
@@ -147,19 +178,12 @@ const HeadAttribute* HeadElement::attribute(const QString& name) const {
 
 namespace {
 
-// The attribute of the start tag put after a prefix of the page to learn whether the parser reads that
-// place as markup: a body tag read there gives the body this attribute.
-const QByteArray kProbeName = QByteArrayLiteral("data-head-end-probe");
-const QByteArray kProbe = "<body " + kProbeName + '>';
-// Probes tried before the whole page is parsed.
-constexpr int kMaxProbes = 64;
-
 class ParsedHead {
 public:
-    ParsedHead(const QByteArray& text, PageCharset charset) : m_input(text, charset) {
+    ParsedHead(const QByteArray& page, PageCharset charset, const std::vector<ScanPiece>& pieces)
+        : m_input(page, charset, pieces) {
         // The page's faults as HTML are of no use here, and each fault the parser keeps holds a copy of its
-        // open elements: a page ending in thousands of unclosed ones would take gigabytes. None is kept
-        // (the parse goes on all the same).
+        // open elements. None is kept (the parse goes on all the same).
         GumboOptions options = kGumboDefaultOptions;
         options.max_errors = 0;
         m_output.reset(
@@ -181,43 +205,23 @@ public:
         }
         return nullptr;
     }
-    // True when the probe put at the end was read as a start tag: the prefix ends outside every comment,
-    // script, style, title, template and tag.
-    bool probeRead() const {
-        const GumboElement* body = child(GUMBO_TAG_BODY);
-        if (!body)
-            return false;
-        for (unsigned i = 0; i < body->attributes.length; ++i)
-            if (kProbeName == static_cast<const GumboAttribute*>(body->attributes.data[i])->name)
-                return true;
-        return false;
-    }
 
 private:
     ParserInput m_input;
     std::unique_ptr<GumboOutput, OutputDeleter> m_output;
 };
 
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// The places where a start tag of an element that has no place in a head may begin ("<div", "<body"):
-// the head has ended by then if the place is markup at all. Only candidates: the parser decides.
-QList<qsizetype> headEndCandidates(const QByteArray& page) {
-    static const QList<QByteArray> kHeadNames{"html", "head",     "title",    "base",  "basefont", "bgsound", "link",
-                                              "meta", "noscript", "noframes", "style", "script",   "template"};
-    QList<qsizetype> out;
-    for (qsizetype i = page.indexOf('<'); i >= 0 && out.size() < kMaxProbes; i = page.indexOf('<', i + 1)) {
-        qsizetype j = i + 1;
-        if (j >= page.size() || !isAsciiLetter(page.at(j)))
-            continue;
-        while (j < page.size() && (isAsciiLetter(page.at(j)) || (page.at(j) >= '0' && page.at(j) <= '9')))
-            ++j;
-        if (!kHeadNames.contains(page.mid(i + 1, j - i - 1).toLower()))
-            out.append(i);
-    }
-    return out;
+// The first title of the HTML namespace under `node` in the tree's order (not in a template's contents).
+const GumboElement* firstTitle(const GumboNode* node) {
+    if (node->type != GUMBO_NODE_ELEMENT)
+        return nullptr;
+    const GumboElement& element = node->v.element;
+    if (element.tag == GUMBO_TAG_TITLE && element.tag_namespace == GUMBO_NAMESPACE_HTML)
+        return written(element.original_tag) ? &element : nullptr;
+    for (unsigned i = 0; i < element.children.length; ++i)
+        if (const GumboElement* found = firstTitle(static_cast<const GumboNode*>(element.children.data[i])))
+            return found;
+    return nullptr;
 }
 
 PageHeadMap headOf(const ParsedHead& parsed) {
@@ -234,27 +238,38 @@ PageHeadMap headOf(const ParsedHead& parsed) {
         for (unsigned i = 0; i < head->children.length; ++i)
             collect(static_cast<const GumboNode*>(head->children.data[i]), input, map.elements);
     }
+    const bool titled = std::any_of(map.elements.begin(), map.elements.end(),
+                                    [](const HeadElement& e) { return e.kind == HeadElement::Kind::Title; });
+    if (titled)
+        return map;
+    for (unsigned i = 0; i < html->children.length; ++i) {
+        const auto* node = static_cast<const GumboNode*>(html->children.data[i]);
+        if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_HEAD)
+            continue;
+        if (const GumboElement* title = firstTitle(node)) {
+            map.elements.append(element(*title, input));
+            break;
+        }
+    }
     return map;
 }
 
 } // namespace
 
 PageHeadMap LocatePageHead(const QByteArray& page, PageCharset charset) {
-    // Only the head is wanted: the parser is given the page up to where its body begins, for a body of
-    // thousands of unclosed elements costs the parser time and memory out of all proportion. Each
-    // candidate place is tried with a probe tag after it; the first place the parser reads the probe at
-    // is markup, and nothing after it belongs to the head. Without such a place, the whole page.
-    std::unique_ptr<ParsedHead> parsed;
-    for (const qsizetype at : headEndCandidates(page)) {
-        auto probed = std::make_unique<ParsedHead>(page.left(at) + kProbe, charset);
-        if (probed->probeRead()) {
-            parsed = std::move(probed);
-            break;
-        }
+    // The mark is no text of the page: to the parser it would be a character before "<html>".
+    const qsizetype from =
+        charset == PageCharset::Utf8 && page.startsWith(kParserSkipsMark) ? kParserSkipsMark.size() : 0;
+    const HeadScan scan = ScanPageHead(page, from, kMaxHeadTags, charset == PageCharset::Utf8);
+    if (scan.headTags > kMaxHeadTags) {
+        PageHeadMap refused;
+        refused.error = PageReadError::HeadTooLarge;
+        return refused;
     }
-    if (!parsed)
-        parsed = std::make_unique<ParsedHead>(page, charset);
-    return headOf(*parsed);
+    const ParsedHead parsed(page, charset, scan.pieces);
+    PageHeadMap map = headOf(parsed);
+    map.parsedBytes = parsed.input().utf8().size();
+    return map;
 }
 
 } // namespace vl

@@ -40,14 +40,25 @@ struct HeadElement {
     const HeadAttribute* attribute(const QString& name) const;
 };
 
+// The most tags a head may hold: a page whose head holds more is refused (HeadTooLarge), for reading it
+// would take the parser seconds and none is a head of a real page.
+inline constexpr qsizetype kMaxHeadTags = 100000;
+
 struct PageHeadMap {
-    QList<HeadElement> elements; // the head's elements written in the page, in their order
-    qsizetype headTagEnd = -1;   // just past "<head ...>", when the page has one
-    qsizetype htmlTagEnd = -1;   // just past "<html ...>", when the page has one
+    // The head's elements written in the page, in their order; when the head holds no title, the body's
+    // first one follows them (browsers take it as the page's title).
+    QList<HeadElement> elements;
+    qsizetype headTagEnd = -1; // just past "<head ...>", when the page has one
+    qsizetype htmlTagEnd = -1; // just past "<html ...>", when the page has one
+    // HeadTooLarge for a head of more than kMaxHeadTags tags, which is not read (nothing else is set).
+    PageReadError error = PageReadError::None;
+    qsizetype parsedBytes = 0; // what the parser was given (HeadScanner.h)
 };
 
-// The head of a page's bytes in `charset`. The body is not parsed where the parser can tell where it
-// begins: only the page up to there.
+// The head of a page's bytes in `charset` (Western or UTF-8; a UTF-16 page in its UTF-8 form,
+// PageAsUtf8), as a browser finds it. Text before the page's own <html> or <head> tag does not hide the
+// head those tags begin. The parser is given only what the head needs (HeadScanner.h), so the work grows
+// with the head, never with the body.
 PageHeadMap LocatePageHead(const QByteArray& page, PageCharset charset);
 
 } // namespace vl

@@ -22,6 +22,7 @@
 #include "vl/net/frmHTTP.h"
 #include "vl/projects/clsURL.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/tools/CharacterReferences.h"
 #include "vl/tools/FolderList.h"
 #include "vl/tools/PageFile.h"
 #include "vl/tools/modMetaTag.h"
@@ -43,6 +44,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <functional>
 
@@ -894,7 +896,12 @@ void frmMetatag::openPage(ListItem* item, bool asked) {
     const QString path = entryPath(item);
     // Opened again, a page keeps what was typed for it.
     leavePage();
-    const PageRead read = ReadPageFile(path);
+    PageRead read = ReadPageFile(path);
+    std::optional<MetaTagCollection> tags;
+    if (read.error == PageReadError::None && !read.bytes.isEmpty()) {
+        // A head the reader refuses is a page that cannot be opened.
+        tags = modMetaTag::ParseHeadMetaTags(PageText(read.bytes), read.charset, &read.error);
+    }
     if (read.error != PageReadError::None && read.error != PageReadError::NotFound) {
         // Nothing of another page stays to be written into this one, and nothing is written into a page
         // that could not be read.
@@ -912,9 +919,9 @@ void frmMetatag::openPage(ListItem* item, bool asked) {
     }
     setShownPage(path);
     cmdUpdate->setEnabled(true);
-    if (read.error == PageReadError::None && !read.bytes.isEmpty()) {
+    if (tags) {
         m_bFilling = true;
-        ParseAndShow(PageText(read.bytes), read.charset);
+        showPageTags(std::move(*tags));
         m_bFilling = false;
         sayRepeatedTags();
     }
@@ -951,8 +958,8 @@ void frmMetatag::sayRepeatedTags() {
                       {list}));
 }
 
-void frmMetatag::ParseAndShow(const QString& pageText, PageCharset charset) {
-    m_colMetaTag = modMetaTag::ParseHeadMetaTags(pageText, charset);
+void frmMetatag::showPageTags(MetaTagCollection tags) {
+    m_colMetaTag = std::move(tags);
     m_pageTags = *m_colMetaTag;
     ShowMetaTags();
 }
@@ -1050,12 +1057,13 @@ void frmMetatag::EditFileMetaTag() {
                         platform::vbInformation);
             return;
         }
+        // Yes takes the page's title, keywords and description away: No is the answer offered.
         if (txtTitle->text().isEmpty() && txtKeyword->toPlainText().isEmpty() &&
             txtDescription->toPlainText().isEmpty() &&
             showMessage(message(QStringLiteral("Msg104"),
                                 QStringLiteral(
                                     "The title, keywords and description are empty. Are you sure you want to update?")),
-                        platform::vbYesNo | platform::vbExclamation) == platform::vbNo)
+                        platform::vbYesNo | platform::vbExclamation | platform::vbDefaultButton2) != platform::vbYes)
             return;
         if (!ConfirmWebPageFile(item))
             return;
@@ -1176,11 +1184,72 @@ void frmMetatag::fillImported(const QString& page) {
     // The fields take values only for a page (the user left the page while the import ran).
     if (m_sShownPage.isEmpty())
         return;
-    QString keywords, description, title, body;
-    retrieveMetaTag(page, keywords, description, title, body);
-    txtTitle->setText(modMetaTag::DecodeEntities(FlattenLineBreaks(title)));
-    txtKeyword->setPlainText(modMetaTag::DecodeEntities(keywords));
-    txtDescription->setPlainText(modMetaTag::DecodeEntities(description));
+    if (!IsReadablePage(page)) {
+        // Said once the reply's handling is over.
+        const QString address = m_sURL;
+        QTimer::singleShot(0, this, [this, address] {
+            showMessage(message(QStringLiteral("Msg127"),
+                                QStringLiteral("The page '") + address +
+                                    QStringLiteral("' cannot be read: it is not a text page (UTF-16 text needs its "
+                                                   "byte-order mark). Nothing was filled."),
+                                {address}),
+                        platform::vbExclamation);
+        });
+        return;
+    }
+    const PageMetaTags read = ReadPageMetaTags(page);
+    // The boxes take the page's values read as a browser reads them (its character references decoded),
+    // since what they hold is written as it is.
+    struct Field {
+        const char* name;
+        const std::optional<QString>& value; // as the page writes it
+        std::function<QString()> shown;
+        std::function<void(const QString&)> set;
+    };
+    const Field fields[] = {
+        {"Title", read.title, [this] { return txtTitle->text(); }, [this](const QString& v) { txtTitle->setText(v); }},
+        {"Keywords", read.keywords, [this] { return txtKeyword->toPlainText(); },
+         [this](const QString& v) { txtKeyword->setPlainText(v); }},
+        {"Description", read.description, [this] { return txtDescription->toPlainText(); },
+         [this](const QString& v) { txtDescription->setPlainText(v); }},
+    };
+    // A field the page lacks keeps what its box holds until the user says otherwise.
+    QStringList lacking;
+    QList<QPair<QString, QString>> kept; // the field, what its box holds
+    for (const Field& field : fields) {
+        if (field.value) {
+            const bool title = QLatin1String(field.name) == QLatin1String("Title");
+            field.set(DecodeCharacterReferences(title ? FlattenLineBreaks(*field.value) : *field.value, !title));
+        } else if (!field.shown().isEmpty()) {
+            lacking << QLatin1String(field.name);
+            kept.append({QLatin1String(field.name), field.shown()});
+        }
+    }
+    if (lacking.isEmpty())
+        return;
+    // Asked once the reply's handling is over; the answer empties only a box still holding what it held
+    // then, on the page the import was for.
+    const QString target = importTarget();
+    const QString names = lacking.join(QStringLiteral(" and "));
+    const QString address = m_sURL;
+    QTimer::singleShot(0, this, [this, target, names, address, kept] {
+        const int answer = showMessage(
+            message(QStringLiteral("Msg128"),
+                    QStringLiteral("The page '") + address + QStringLiteral("' has no ") + names +
+                        QStringLiteral(".\r\n\r\nDo you want to empty these boxes? No keeps what they hold."),
+                    {address, names}),
+            platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
+        if (answer != platform::vbYes || importTarget() != target)
+            return;
+        for (const auto& [name, was] : kept) {
+            if (name == QLatin1String("Title") && txtTitle->text() == was)
+                txtTitle->clear();
+            else if (name == QLatin1String("Keywords") && txtKeyword->toPlainText() == was)
+                txtKeyword->clear();
+            else if (name == QLatin1String("Description") && txtDescription->toPlainText() == was)
+                txtDescription->clear();
+        }
+    });
 }
 
 QString frmMetatag::importTarget() const {
@@ -1198,13 +1267,8 @@ void frmMetatag::m_frmHttp_Completed(qint16, qint32 status, const QString& data)
             left = true;
         } else if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
-            // The reply came decoded through the text table; a page in UTF-8 loses its byte-order mark.
-            const QByteArray bytes = platform::text::encode(data);
-            PageCharset charset = PageCharset::Western;
-            if (CheckPageBytes(bytes, &charset) == PageReadError::None && charset == PageCharset::Utf8)
-                fillImported(DecodePage(bytes, charset));
-            else
-                fillImported(data);
+            // The reply came decoded by its byte-order mark or through the text table.
+            fillImported(data);
         } else {
             showMessage(message(QStringLiteral("Msg106"),
                                 QStringLiteral("Unable to connect to web site '") + m_sURL +

@@ -166,8 +166,8 @@ private:
     void restoreDraft();
     void sayStatus(const QString& text);
 
-    // The page's records (from its text, one character per byte) into the fields.
-    void ParseAndShow(const QString& pageText, PageCharset charset = PageCharset::Western);
+    // The page's records into the fields.
+    void showPageTags(MetaTagCollection tags);
     // Names in the status line each field the page holds more than one tag of: the first one is edited.
     void sayRepeatedTags();
     void ShowMetaTags();
@@ -178,6 +178,8 @@ private:
     // The page and profile shown now, as an import remembers them: its reply fills only the page it was
     // started for.
     QString importTarget() const;
+    // An imported page's title, keywords and description into the boxes; a field the page lacks empties its
+    // box only when the user says so, and a page that is no text fills nothing and says so.
     void fillImported(const QString& page);
     void endImport();
     void releaseHttp();

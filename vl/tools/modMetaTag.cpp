@@ -131,57 +131,18 @@ QString DecodeEntities(const QString& text) {
     return out;
 }
 
-namespace {
-
-// The length of the entity reference ("&nbsp;", "&#233;", "&#xE9;") that starts at `i`, or 0.
-qsizetype EntityReferenceLength(QStringView text, qsizetype i) {
-    qsizetype j = i + 1;
-    const bool numeric = j < text.size() && text.at(j) == u'#';
-    if (numeric)
-        ++j;
-    const bool hex = numeric && j < text.size() && (text.at(j) == u'x' || text.at(j) == u'X');
-    if (hex)
-        ++j;
-    const qsizetype start = j;
-    while (j < text.size() && j - start < 32) {
-        const QChar c = text.at(j);
-        const char16_t u = c.unicode();
-        const bool digit = u >= u'0' && u <= u'9';
-        const bool hexLetter = (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-        const bool fits = numeric ? digit || (hex && hexLetter) : digit || letter;
-        if (!fits)
-            break;
-        ++j;
-    }
-    if (j == start || j >= text.size() || text.at(j) != u';')
-        return 0;
-    return j + 1 - i;
-}
-
-} // namespace
-
 QString EscapeText(const QString& value) {
-    // An entity reference the reader leaves as it is ("&nbsp;", "&#233;") goes back as it is: escaping its
-    // "&" would change the text of the user's page each time the editor writes it.
+    // Every "&": one that the page kept would begin a character reference where the user typed one ("&#65;"
+    // typed is to read back "&#65;", not "A"); a lone one reads the same either way.
     QString out;
     out.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == u'<') {
+    for (const QChar c : value) {
+        if (c == u'<')
             out += QLatin1String("&lt;");
-        } else if (c == u'&') {
-            const qsizetype length = EntityReferenceLength(value, i);
-            const QString reference = value.mid(i, length);
-            if (length > 0 && DecodeEntities(reference) == reference) {
-                out += reference;
-                i += length - 1;
-            } else {
-                out += QLatin1String("&amp;");
-            }
-        } else {
+        else if (c == u'&')
+            out += QLatin1String("&amp;");
+        else
             out += c;
-        }
     }
     return out;
 }
@@ -194,8 +155,12 @@ QString EscapeAttribute(const QString& value) {
     return out;
 }
 
-MetaTagCollection ParseHeadMetaTags(const QString& pageText, PageCharset charset) {
+MetaTagCollection ParseHeadMetaTags(const QString& pageText, PageCharset charset, PageReadError* error) {
+    if (MarkupCharset(charset) != charset)
+        return ParseHeadMetaTags(PageText(PageAsUtf8(PageBytes(pageText), charset)), MarkupCharset(charset), error);
     const PageHeadMap map = LocatePageHead(PageBytes(pageText), charset);
+    if (error)
+        *error = map.error;
     MetaTagCollection tags;
     const auto add = [&tags](const QString& name, const QString& content, const QString& asWritten) {
         if (tags.contains(name)) {
@@ -448,8 +413,19 @@ bool onTop(const PageHeadMap& map, qsizetype at, const QStringList& added, const
 } // namespace
 
 PageEdit EditPageHead(const QByteArray& page, const QList<FieldValue>& fields, bool reorder, PageCharset charset) {
+    if (MarkupCharset(charset) != charset) {
+        // In the page's UTF-8 form, and back: every code unit outside the values changed stays.
+        PageEdit edit = EditPageHead(PageAsUtf8(page, charset), fields, reorder, MarkupCharset(charset));
+        if (edit.outcome == PageEditOutcome::Changed)
+            edit.bytes = PageFromUtf8(edit.bytes, charset);
+        return edit;
+    }
     PageEdit edit;
     const PageHeadMap map = LocatePageHead(page, charset);
+    if (map.error != PageReadError::None) {
+        edit.outcome = PageEditOutcome::HeadTooLarge;
+        return edit;
+    }
     const QString text = PageText(page);
     const QString lineEnd = PageLineEnd(text);
     const qsizetype at = insertionPoint(map);

@@ -14,7 +14,8 @@
 // character set and its character references. A field written into a page changes only that field's
 // element, and of it only the value's bytes where the page has one: escaped ("&", "<" and, in attribute
 // values, ">" and the quote around it), in the page's character set, and a character that set cannot hold
-// as a numeric character reference. Every other byte of the page stays.
+// as a numeric character reference. Every other byte of the page stays. A UTF-16 page is read and written in
+// its UTF-8 form (PageFile.h) and written back in UTF-16.
 namespace vl::modMetaTag {
 
 // What the editor's six fields hold.
@@ -30,8 +31,10 @@ struct MetaTagFields {
 // The records of a page's head: "Title" from its title element, one per META tag with a NAME attribute
 // and one per META tag that has an HTTP-EQUIV attribute but no name ("HTTP-EQUIV0", "HTTP-EQUIV1", ...
 // holding the tag as written). The first tag of a name is its record, whose Count tells how many the page
-// holds. Tags with neither (property, itemprop, charset) are not read.
-MetaTagCollection ParseHeadMetaTags(const QString& pageText, PageCharset charset = PageCharset::Western);
+// holds. Tags with neither (property, itemprop, charset) are not read. A head the reader refuses
+// (PageHeadMap::error, given in `error`) gives no record.
+MetaTagCollection ParseHeadMetaTags(const QString& pageText, PageCharset charset = PageCharset::Western,
+                                    PageReadError* error = nullptr);
 
 // Sets the content of the record under `name`, or puts a new record at the front.
 void SetMetaTagValue(MetaTagCollection& tags, const QString& name, const QString& value);
@@ -57,6 +60,7 @@ enum class PageEditOutcome {
     Unchanged,     // the page holds these values already
     NoHead,        // a field to add, and neither a head tag nor an html tag to put it after: left alone
     UnclosedTitle, // the title to change has no "</title>": left alone
+    HeadTooLarge,  // a head of more tags than the reader takes (PageHead.h): left alone
 };
 struct PageEdit {
     PageEditOutcome outcome = PageEditOutcome::Unchanged;
@@ -80,8 +84,8 @@ PageEdit EditPageHead(const QByteArray& page, const QList<FieldValue>& fields, b
                       PageCharset charset = PageCharset::Western);
 
 // The decoding of the entities "&amp;", "&lt;", "&gt;", "&quot;", "&#39;" and "&apos;" (for text that is
-// readable already, read by other tools), and the escaped forms written. An entity reference in a typed
-// value ("&eacute;", "&#233;") goes in as it is.
+// readable already, read by other tools), and the escaped forms written. What is typed is what the page
+// reads: every "&" is written "&amp;", so a reference typed ("&#65;", "&eacute;") reads back as typed.
 QString DecodeEntities(const QString& text);
 QString EscapeAttribute(const QString& value);
 QString EscapeText(const QString& value);

@@ -13,6 +13,7 @@
 #include "platform/ui/TabbedDialog.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/PageSamples.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
@@ -678,10 +679,16 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoFillsTheSiteFieldsFromAServedPage) {
     EXPECT_EQ(m_host->statusText, "");
     EXPECT_EQ(rowTexts(), QStringList{"http://listed.example/"});
 
-    // A page without keywords and description empties those boxes.
-    DialogSeam::queueInput(page("<html><head><title>Only A Title</title></head><body></body></html>"));
+    // A page without keywords and description empties those boxes when the user says so.
+    const QString onlyTitle = page("<html><head><title>Only A Title</title></head><body></body></html>");
+    DialogSeam::queueInput(onlyTitle);
+    DialogSeam::queueButton(vbYes);
     QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+    EXPECT_EQ(DialogSeam::lastShown().text, "The page " + ShortForDisplay(onlyTitle) +
+                                                " has no Keywords and Description.\r\n\r\nDo you want to empty these "
+                                                "boxes? No keeps what they hold.");
     EXPECT_EQ(m_editor->txtSiteTitle->text(), "Only A Title");
     EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "");
     EXPECT_EQ(m_editor->txtDescription->toPlainText(), "");
@@ -702,6 +709,61 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoFillsTheSiteFieldsFromAServedPage) {
     QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
     EXPECT_FALSE(m_editor->urls().Busy());
     EXPECT_EQ(requests().size(), before);
+}
+
+// Pages as browsers read them: by their byte-order mark before anything they declare, and past text that
+// stands before their <html> tag. A field a page lacks keeps what its box holds unless the user says to
+// empty it (No is the answer offered), and a page that is no text fills nothing and says so; the profile's
+// file then holds what the boxes show.
+TEST_F(frmProfileURLsTest, LoadSiteInfoReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
+    startServer();
+    using namespace orvel::test;
+    for (const FilledPage& c : filledPages()) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<clsProfile> shown = load({"http://listed.example/"});
+        m_editor->txtSiteTitle->setText(kOldTitle);
+        m_editor->txtKeywords->setPlainText(kOldKeywords);
+        m_editor->txtDescription->setPlainText(kOldDescription);
+        m_editor->SaveProfile();
+        ASSERT_FALSE(m_editor->Dirty());
+        const QByteArray before = readFile(shown->ProfileFile());
+        const QString address =
+            url("/reply?status=200&body=" + QString::fromLatin1(c.body.toPercentEncoding()) + "&case=" + c.name);
+        const int shownBefore = int(DialogSeam::shown().size());
+        DialogSeam::queueInput(address);
+        if (!c.lacking.isEmpty())
+            DialogSeam::queueButton(vbNo);
+        if (c.unreadable)
+            DialogSeam::queueButton(vbOK);
+        QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_editor->txtSiteTitle->text(), c.title);
+        EXPECT_EQ(m_editor->txtKeywords->toPlainText(), c.keywords);
+        EXPECT_EQ(m_editor->txtDescription->toPlainText(), c.description);
+        const ShownDialog said = DialogSeam::lastShown();
+        if (!c.lacking.isEmpty()) {
+            EXPECT_EQ(said.text, "The page " + ShortForDisplay(address) + " has no " + c.lacking +
+                                     ".\r\n\r\nDo you want to empty these boxes? No keeps what they hold.");
+            EXPECT_EQ(said.buttons, (QList<int>{vbYes, vbNo}));
+            EXPECT_EQ(said.defaultButton, vbNo);
+        } else if (c.unreadable) {
+            EXPECT_EQ(said.text, "The page " + ShortForDisplay(address) +
+                                     " cannot be read: it is not a text page (UTF-16 text needs its byte-order mark). "
+                                     "Nothing was filled.");
+            EXPECT_FALSE(m_editor->Dirty());
+            EXPECT_EQ(readFile(shown->ProfileFile()), before);
+            continue;
+        } else {
+            EXPECT_EQ(DialogSeam::shown().size(), shownBefore + 1) << said.text.toStdString(); // the address only
+        }
+        m_editor->SaveProfile();
+        const QByteArray file = readFile(shown->ProfileFile());
+        EXPECT_TRUE(file.contains("\r\nTitle=" + c.title.toUtf8() + "\r\n")) << file.toStdString();
+        EXPECT_TRUE(file.contains("\r\nKeywords=" + c.keywords.toUtf8() + "\r\n")) << file.toStdString();
+        EXPECT_TRUE(file.contains("\r\nDescription=" + c.description.toUtf8() + "\r\n")) << file.toStdString();
+    }
 }
 
 TEST_F(frmProfileURLsTest, LoadSiteInfoTakesOverARunningVerify) {

@@ -10,11 +10,14 @@
 #include "tests/support/DeniedFolder.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/PageSamples.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/frmInput.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/projects/clsURL.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/tools/modMetaTag.h"
 #include "vl/tools/tests/ToolsTestHost.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -328,6 +332,83 @@ TEST_F(frmMetatagTest, AUtf8PageIsEditedInUtf8) {
                          "</head>\n<body>\xc3\xa9</body>\n</html>\n"));
 }
 
+// Pages as browsers read them: UTF-16 by its mark (and written back in UTF-16, its mark and every other
+// code unit as they were), a head after text that stands before <html>, a title in the body when the head
+// has none. A UTF-16 page whose bytes are no UTF-16 text is said to be unreadable and leaves nothing to write.
+TEST_F(frmMetatagTest, PagesAreOpenedAndWrittenAsBrowsersReadThem) {
+    const QString page = QStringLiteral(u"<html>\r\n<head>\r\n<title>Café Ж</title>\r\n"
+                                        u"<meta name=\"keywords\" content=\"k1, k2\">\r\n</head>\r\n<body>b</body>\r\n"
+                                        u"</html>\r\n");
+    const QString added = "<head>\r\n<META NAME=\"Description\" CONTENT=\"New &amp; &lt;d&gt;\">\r\n";
+    const QString warning = "Warning: x<br>\r\n";
+    const QByteArray bodyTitle = "<html><head><meta name=\"keywords\" content=\"k1, k2\"></head><body><p>x</p>"
+                                 "<title>Caf\xE9</title></body></html>";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray written; // after the description (or, for a page whose title is in its body, the title) is typed
+        bool title = false;
+    };
+    const Case cases[] = {
+        {"utf16le.html", orvel::test::utf16Bytes(page, false),
+         orvel::test::utf16Bytes(QString(page).replace("<head>\r\n", added), false)},
+        {"utf16be.html", orvel::test::utf16Bytes(page, true),
+         orvel::test::utf16Bytes(QString(page).replace("<head>\r\n", added), true)},
+        {"warning.html", (warning + page).toUtf8(), (warning + QString(page).replace("<head>\r\n", added)).toUtf8()},
+        {"bodytitle.html", bodyTitle, QByteArray(bodyTitle).replace("Caf\xE9", "New &amp; &lt;d>"), true},
+    };
+    open(m_site);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(QStringLiteral("site/") + c.name, c.bytes);
+        open(m_site);
+        openPage(c.name);
+        EXPECT_EQ(m_window->txtTitle->text(), c.title ? QStringLiteral(u"Café") : QStringLiteral(u"Café Ж"));
+        EXPECT_EQ(m_window->txtKeyword->toPlainText(), "k1, k2");
+        if (c.title)
+            m_window->txtTitle->setText("New & <d>");
+        else
+            m_window->txtDescription->setPlainText("New & <d>");
+        DialogSeam::queueButton(vbOK);
+        m_window->cmdUpdate->click();
+        EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+        EXPECT_EQ(readFile(m_site + '/' + c.name), c.written);
+    }
+
+    const QByteArray broken = QByteArray("\xFF\xFE<\0h\0\x3D\xD8", 8); // half a surrogate pair at its end
+    writeFile("site/broken16.html", broken);
+    open(m_site);
+    DialogSeam::queueButton(vbOK);
+    openPage("broken16.html");
+    EXPECT_EQ(DialogSeam::lastShown().text, "The page '" + m_site +
+                                                "/broken16.html' cannot be opened: the page begins with a UTF-16 "
+                                                "byte-order mark, but what follows it is not UTF-16 text.");
+    EXPECT_FALSE(m_window->cmdUpdate->isEnabled());
+    EXPECT_EQ(readFile(m_site + "/broken16.html"), broken);
+}
+
+// What is typed is what the page holds: a character reference typed reads back as typed, in the boxes and
+// in a browser, not as the character it names.
+TEST_F(frmMetatagTest, ATypedReferenceReadsBackAsTyped) {
+    writeFile("site/ref.html", "<html><head><title>Old</title><meta name=\"keywords\" content=\"k\"></head></html>");
+    open(m_site);
+    openPage("ref.html");
+    for (QWidget* box : std::initializer_list<QWidget*>{m_window->txtTitle, m_window->txtKeyword}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, "&#65; &amp; &eacute;");
+    }
+    DialogSeam::queueButton(vbOK);
+    m_window->cmdUpdate->click();
+    EXPECT_EQ(readFile(m_site + "/ref.html"),
+              QByteArray("<html><head><title>&amp;#65; &amp;amp; &amp;eacute;</title><meta name=\"keywords\" "
+                         "content=\"&amp;#65; &amp;amp; &amp;eacute;\"></head></html>"));
+    openPage("duplicates.html");
+    openPage("ref.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "&#65; &amp; &eacute;");
+    EXPECT_EQ(m_window->txtKeyword->toPlainText(), "&#65; &amp; &eacute;");
+}
+
 // A page with two tags of a name: the window says that it shows and updates the first, and Update leaves
 // the second where it is, as it is.
 TEST_F(frmMetatagTest, OfTwoTagsOfANameTheFirstIsEditedAndSaidSo) {
@@ -478,6 +559,92 @@ TEST_F(frmMetatagTest, ImportFromALocalPageFillsTheThreeFields) {
     EXPECT_TRUE(m_host->progress.isEmpty()); // nothing was fetched
 }
 
+// Imports read pages as browsers do: by their byte-order mark, past text before <html>. A field the page
+// lacks keeps what its box holds unless the user says to empty it (No is the answer offered); a page that is
+// no text fills nothing and says so. Update then writes what the boxes show.
+TEST_F(frmMetatagTest, ImportReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    using namespace orvel::test;
+    const QByteArray shown = "<html><head><title>" + kOldTitle.toUtf8() + "</title><meta name=\"keywords\" content=\"" +
+                             kOldKeywords.toUtf8() + "\"><meta name=\"description\" content=\"" +
+                             kOldDescription.toUtf8() + "\"></head><body></body></html>";
+    for (const bool local : {false, true}) {
+        for (const FilledPage& c : filledPages()) {
+            SCOPED_TRACE(std::string(c.name) + (local ? " from a local file" : " over HTTP"));
+            writeFile("site/a.html", shown);
+            open(m_site);
+            select({"a.html"});
+            ASSERT_EQ(m_window->txtKeyword->toPlainText(), kOldKeywords);
+            const QString address = local ? writeFile(QStringLiteral("in/") + c.name + ".html", c.body)
+                                          : QStringLiteral("127.0.0.1:%1/reply?status=200&body=").arg(server.port()) +
+                                                QString::fromLatin1(c.body.toPercentEncoding());
+            if (!c.lacking.isEmpty())
+                DialogSeam::queueButton(vbNo);
+            if (c.unreadable)
+                DialogSeam::queueButton(vbOK);
+            m_window->GetMetaTagFromWeb(address);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->cmdGetMetaTag->isEnabled(); }, 30000));
+            ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(m_window->txtTitle->text(), c.title);
+            EXPECT_EQ(m_window->txtKeyword->toPlainText(), c.keywords);
+            EXPECT_EQ(m_window->txtDescription->toPlainText(), c.description);
+            const ShownDialog said = DialogSeam::lastShown();
+            if (!c.lacking.isEmpty()) {
+                EXPECT_EQ(said.text, "The page '" + address + "' has no " + c.lacking +
+                                         ".\r\n\r\nDo you want to empty these boxes? No keeps what they hold.");
+                EXPECT_EQ(said.defaultButton, vbNo);
+            }
+            if (c.unreadable) {
+                EXPECT_EQ(said.text, local ? "The page '" + address + "' cannot be opened: the file is not a text file."
+                                           : "The page '" + address +
+                                                 "' cannot be read: it is not a text page (UTF-16 text needs its "
+                                                 "byte-order mark). Nothing was filled.");
+                EXPECT_EQ(readFile(m_site + "/a.html"), shown);
+                continue;
+            }
+            DialogSeam::queueButton(vbOK);
+            m_window->cmdUpdate->click();
+            const PageRead written = ReadPageFile(m_site + "/a.html");
+            const MetaTagCollection tags = modMetaTag::ParseHeadMetaTags(PageText(written.bytes), written.charset);
+            EXPECT_EQ(tags.item("Title").Content, c.title);
+            EXPECT_EQ(tags.item("Keywords").Content, c.keywords);
+            EXPECT_EQ(tags.item("Description").Content, c.description);
+            m_window->ShareKeptWork(nullptr)->discard();
+        }
+    }
+}
+
+// The address box of the import opens with its choice selected: what the user types replaces it.
+TEST_F(frmMetatagTest, TheImportAddressIsSelectedSoTypingReplacesIt) {
+    const auto profile = open(m_site);
+    clsURL listed;
+    listed.setURL("file:///nowhere/listed.html");
+    profile->URL = URLCollection();
+    profile->URL->add(listed, listed.URL());
+    select({"fragment.html"});
+    QString selected;
+    QTimer::singleShot(0, [this, &selected] {
+        auto* input = qobject_cast<frmInput*>(QApplication::activeModalWidget());
+        ASSERT_NE(input, nullptr);
+        auto* combo = input->findChild<QComboBox*>();
+        // As a window manager shows the box: active only after it is shown, the focus coming with that.
+        combo->lineEdit()->deselect();
+        QEvent activated(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(input, &activated);
+        QFocusEvent focused(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(combo->lineEdit(), &focused);
+        selected = combo->lineEdit()->selectedText();
+        QTest::keyClicks(combo, m_site + "/unquoted.html");
+        input->findChild<QPushButton*>("cmdOK")->click();
+    });
+    m_window->cmdGetMetaTag->click();
+    EXPECT_EQ(selected, "file:///nowhere/listed.html");
+    EXPECT_EQ(m_window->txtTitle->text(), "Plain page");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "plain");
+}
+
 TEST_F(frmMetatagTest, ImportOverHttpFillsTheFieldsOrReportsTheAddress) {
     orvel::test::LocalServer server;
     ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
@@ -601,6 +768,8 @@ TEST_F(frmMetatagTest, EmptyFieldsAskBeforeUpdating) {
     m_window->cmdUpdate->click();
     EXPECT_EQ(DialogSeam::lastShown().text,
               "The title, keywords and description are empty. Are you sure you want to update?");
+    // Yes takes the page's values away: No is the answer offered.
+    EXPECT_EQ(DialogSeam::lastShown().defaultButton, vbNo);
     EXPECT_EQ(readFile(m_site + "/unquoted.html"), fixtureBytes("unquoted.html"));
     // Yes: the emptied title and description go with their lines; the page's other tags stay as written.
     DialogSeam::queueButton(vbYes);

@@ -128,13 +128,17 @@ TEST(modMetaTag, WrittenValuesAreEscapedAndHttpEquivStaysAsRead) {
     EXPECT_EQ(back.item(2).Content, "say \"hi\" & <go>");
 }
 
-TEST(modMetaTag, EntityReferencesTheReaderLeavesGoBackAsTheyWere) {
-    // A typed value keeps the entity references in it (the boxes show them as the page has them); a lone
-    // "&" and the characters that need it are escaped.
+TEST(modMetaTag, TypedReferencesAreWrittenAsTypedAndReadReferencesAsTheyWere) {
+    // A typed value is what the page reads afterwards: a reference typed is escaped like any "&" (the boxes
+    // show the page's references decoded, so none of the page's comes back through them).
     const auto typed =
         tagsOf({{"Title", "Caf&eacute; &#233;&#xE9; Tom & Jerry <b> &;"}, {"d", "x&nbsp;y &copy; &#x;"}});
-    EXPECT_EQ(HeadText(typed).toStdString(), "<title>Caf&eacute; &#233;&#xE9; Tom &amp; Jerry &lt;b> &amp;;</title>\r\n"
-                                             "<META NAME=\"d\" CONTENT=\"x&nbsp;y &copy; &amp;#x;\">\r\n");
+    EXPECT_EQ(HeadText(typed).toStdString(),
+              "<title>Caf&amp;eacute; &amp;#233;&amp;#xE9; Tom &amp; Jerry &lt;b> &amp;;</title>\r\n"
+              "<META NAME=\"d\" CONTENT=\"x&amp;nbsp;y &amp;copy; &amp;#x;\">\r\n");
+    const auto back = ParseHeadMetaTags("<head>" + HeadText(typed) + "</head>");
+    EXPECT_EQ(back.item("Title").Content, "Caf&eacute; &#233;&#xE9; Tom & Jerry <b> &;");
+    EXPECT_EQ(back.item("d").Content, "x&nbsp;y &copy; &#x;");
     // Records left as read go back as the page spelled them.
     const auto read = ParseHeadMetaTags("<head><title>Caf&eacute; &#233;&#xE9; Tom & Jerry &lt;b&gt; &;</title>"
                                         "<meta name=d content=\"x&nbsp;y &copy; &#x;\"></head>");
@@ -262,6 +266,80 @@ TEST(modMetaTag, EditKeepsEveryOtherByte) {
     EXPECT_EQ(EditPageHead(utf8, title, false, PageCharset::Utf8).bytes,
               QByteArray("\xef\xbb\xbf<html>\n<head>\n<title>\xc3\x87"
                          "a \xe2\x82\xac \xd0\x96</title>\n</head>\n<body>\xe9\x81\xc3\xa9\n</body></html>"));
+}
+
+// The head a browser finds is the one written into: past text before the page's own <html> or <head> tag,
+// in a head whose tags are implied, and a title in the body (when the head has none) in its place.
+TEST(modMetaTag, EditWritesIntoTheHeadABrowserFinds) {
+    const QList<FieldValue> keywords{{"Keywords", "k"}};
+    const QList<FieldValue> title{{"Title", "N"}};
+    const struct {
+        const char* name;
+        QByteArray page;
+        QList<FieldValue> fields;
+        QByteArray result;
+        PageCharset charset = PageCharset::Western;
+    } cases[] = {
+        {"text before <html>", "Warning: x<br>\r\n<html>\r\n<head>\r\n<title>T</title>\r\n</head>\r\n<body>b</body>",
+         keywords,
+         "Warning: x<br>\r\n<html>\r\n<head>\r\n<META NAME=\"Keywords\" "
+         "CONTENT=\"k\">\r\n<title>T</title>\r\n</head>\r\n"
+         "<body>b</body>"},
+        {"text before <html>, its title changed", "hello<html><head><title>T</title></head><body>b</body>", title,
+         "hello<html><head><title>N</title></head><body>b</body>"},
+        {"a mark and text before <html>", "\xEF\xBB\xBFx\n<html><head><title>T</title></head>", title,
+         "\xEF\xBB\xBFx\n<html><head><title>N</title></head>", PageCharset::Utf8},
+        {"text before an <html> without a head", "hello\n<html>\n<body>b</body>", keywords,
+         "hello\n<html> <Head>\n<META NAME=\"Keywords\" CONTENT=\"k\">\n</Head>\n\n<body>b</body>"},
+        {"text between <html> and <head>", "<html>x<head><title>T</title></head>", keywords,
+         "<html>x<head>\r\n<META NAME=\"Keywords\" CONTENT=\"k\">\r\n<title>T</title></head>"},
+        {"an implied head", "<title>T</title><meta name=keywords content=old><p>x</p>", keywords,
+         "<title>T</title><meta name=keywords content=k><p>x</p>"},
+        {"a title in the body", "<html><head></head><body><p>x</p><title>B</title></body>", title,
+         "<html><head></head><body><p>x</p><title>N</title></body>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageEdit edit = EditPageHead(c.page, c.fields, false, c.charset);
+        EXPECT_EQ(edit.outcome, PageEditOutcome::Changed);
+        EXPECT_EQ(edit.bytes.toStdString(), c.result.toStdString());
+    }
+}
+
+QByteArray utf16(const QString& text, bool bigEndian) {
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? high : low);
+        out.append(bigEndian ? low : high);
+    }
+    return out;
+}
+
+// A UTF-16 page is read by its mark and written in UTF-16: its mark and every code unit outside the values
+// changed stay as they were, characters beyond the Basic Multilingual Plane too.
+TEST(modMetaTag, AUtf16PageIsReadAndWrittenInUtf16) {
+    const QString page =
+        QStringLiteral(u"<html>\r\n<head>\r\n<meta charset=\"utf-16\">\r\n<title>Café 😀</title>\r\n"
+                       u"<meta name=\"keywords\" content=\"Ж, k\">\r\n</head>\r\n<body>Größe</body>\r\n");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+        const PageCharset charset = bigEndian ? PageCharset::Utf16BE : PageCharset::Utf16LE;
+        const QByteArray bytes = utf16(page, bigEndian);
+        const MetaTagCollection tags = ParseHeadMetaTags(PageText(bytes), charset);
+        EXPECT_EQ(tags.item("Title").Content, QStringLiteral(u"Café 😀"));
+        EXPECT_EQ(tags.item("keywords").Content, QStringLiteral(u"Ж, k"));
+        const PageEdit edit =
+            EditPageHead(bytes, {{"Title", QStringLiteral(u"Новый 😀")}, {"Description", "d"}}, false, charset);
+        ASSERT_EQ(edit.outcome, PageEditOutcome::Changed);
+        QString expected = page;
+        expected.replace(QStringLiteral(u"Café 😀"), QStringLiteral(u"Новый 😀"));
+        expected.replace("<meta charset=\"utf-16\">\r\n",
+                         "<meta charset=\"utf-16\">\r\n<META NAME=\"Description\" CONTENT=\"d\">\r\n");
+        EXPECT_EQ(edit.bytes, utf16(expected, bigEndian));
+        EXPECT_EQ(EditPageHead(bytes, {{"Title", QStringLiteral(u"Café 😀")}}, false, charset).outcome,
+                  PageEditOutcome::Unchanged);
+    }
 }
 
 // Edits one after another: each changes its value alone, and an edit that changes no value leaves the

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "tests/support/TextSamples.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+// The pages a fill from a page (Load Site Info, Import Meta Tag) is tried with, and what its title, keywords
+// and description boxes hold after it when they held kOldTitle, kOldKeywords and kOldDescription before:
+// UTF-16 in either byte order with its mark, text before <html>, a page lacking keywords, a page of a title
+// alone, and UTF-16 without its mark (no text a browser can read).
+namespace orvel::test {
+
+inline const QString kOldTitle = QStringLiteral("Old title");
+inline const QString kOldKeywords = QStringLiteral("old keywords");
+inline const QString kOldDescription = QStringLiteral("old description");
+
+struct FilledPage {
+    const char* name; // a file name too
+    QByteArray body;
+    QString title, keywords, description; // the boxes afterwards, when the user keeps what a page lacks
+    QString lacking;                      // the fields the question before emptying names; "" for none asked
+    bool unreadable = false;
+};
+
+inline std::vector<FilledPage> filledPages() {
+    const QString title = QStringLiteral(u"Café Ж"), keywords = "k1, k2", description = QStringLiteral(u"Déjà vu");
+    const QString html = "<html><head><meta charset=\"utf-16\"><title>" + title +
+                         "</title><meta name=\"keywords\" content=\"" + keywords +
+                         "\"><meta name=\"description\" content=\"" + description + "\"></head><body>x</body></html>";
+    return {
+        {"utf16le", utf16Bytes(html, false), title, keywords, description, ""},
+        {"utf16be", utf16Bytes(html, true), title, keywords, description, ""},
+        {"text-before-html", "Warning: headers already sent<br>\r\n" + html.toUtf8(), title, keywords, description, ""},
+        {"no-keywords", "<html><head><title>T2</title><meta name=\"description\" content=\"d2\"></head></html>", "T2",
+         kOldKeywords, "d2", "Keywords"},
+        {"only-a-title", "<title>T3</title>", "T3", kOldKeywords, kOldDescription, "Keywords and Description"},
+        {"utf16-without-mark", utf16Bytes(html, false, false), kOldTitle, kOldKeywords, kOldDescription, "", true},
+    };
+}
+
+} // namespace orvel::test
