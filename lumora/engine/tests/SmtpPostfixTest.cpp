@@ -1,0 +1,92 @@
+// The SMTP session against a stock mail server: postfix on the session's fixed port 25, checking log-ins with
+// dovecot. These tests need root; under CTest they hold the port's lock (by hand: flock
+// /tmp/orvel-mailports.lock).
+#include "SmtpFixture.h"
+
+#include "lumora/engine/AddressList.h"
+#include "lumora/engine/MailSocket.h"
+
+#include "tests/support/PostfixServer.h"
+
+#include <QByteArray>
+#include <QString>
+
+using namespace lumora;
+using orvel::test::PostfixServer;
+
+class SmtpPostfixTest : public SmtpTestBase {
+protected:
+    void SetUp() override {
+        SmtpTestBase::SetUp();
+        if (const QString reason = PostfixServer::unavailableReason(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        server.addUser("ann", "s3cret pass");
+        server.addMailbox("bob@example.test");
+    }
+
+    void start(PostfixServer::Passwords passwords) {
+        server.setPasswords(passwords);
+        ASSERT_TRUE(server.start(kSmtpPort)) << server.errorString().toStdString();
+    }
+
+    void send() {
+        MailSocket socket(MailSocket::Kind::Smtp);
+        SmtpSession session(socket);
+        ASSERT_TRUE(session.start(pair, view, book.get(), 0));
+        ASSERT_TRUE(waitIdle(session, 60000));
+    }
+
+    // The value of a header field of a delivered message (its lines end in LF).
+    static QString field(const QByteArray& message, const QString& name) {
+        return HeaderBlock_FieldValue(QString::fromUtf8(message.left(message.indexOf("\n\n"))), name);
+    }
+
+    PostfixServer server;
+};
+
+// The session logs in with what the server offers, as the order CRAM-MD5, LOGIN, PLAIN has it: LOGIN where
+// the passwords are hashed (no CRAM-MD5 on offer), CRAM-MD5 where they are not.
+TEST_F(SmtpPostfixTest, LogsInWithAMethodTheServerOffers) {
+    const QList<QPair<PostfixServer::Passwords, QByteArray>> cases{
+        {PostfixServer::Passwords::Hashed, "sasl_method=LOGIN, sasl_username=ann"},
+        {PostfixServer::Passwords::PlainText, "sasl_method=CRAM-MD5, sasl_username=ann"},
+    };
+    int sent = 0;
+    for (const auto& [passwords, logged] : cases) {
+        SCOPED_TRACE(logged.toStdString());
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(start(passwords));
+        const std::int32_t id = queue("Lunch", {"bob@example.test"}, "Noon at the usual place?");
+        showOut();
+        send();
+        ASSERT_TRUE(server.waitForMessages("bob@example.test", ++sent)) << server.log().toStdString();
+        EXPECT_TRUE(server.log().contains(logged)) << server.log().toStdString();
+        const QByteArray message = server.messages("bob@example.test").last();
+        EXPECT_TRUE(message.contains("(Authenticated sender: ann)")) << message.toStdString();
+        EXPECT_EQ(field(message, "Subject"), "Lunch");
+        EXPECT_EQ(stored(id), qMakePair(int(kStateSent), int(kStateSent)));
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
+        server.stop();
+    }
+}
+
+// A wrong password, whichever method it went with, is said with the server's own words; nothing is sent and the
+// email stays queued in Out.
+TEST_F(SmtpPostfixTest, AWrongPasswordIsSaidWithTheServersReply) {
+    pair.password = "not the password";
+    for (const PostfixServer::Passwords passwords :
+         {PostfixServer::Passwords::Hashed, PostfixServer::Passwords::PlainText}) {
+        SCOPED_TRACE(int(passwords));
+        boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(start(passwords));
+        const std::int32_t id = queue("Lunch", {"bob@example.test"});
+        showOut();
+        send();
+        EXPECT_EQ(stored(id), qMakePair(int(kStateQueued), int(kStateQueued)));
+        EXPECT_EQ(shownState(id), kStateQueued);
+        ASSERT_EQ(boxes.size(), 1) << server.log().toStdString();
+        EXPECT_TRUE(boxes[0].text.contains("535 5.7.8 Error: authentication failed")) << boxes[0].text.toStdString();
+        server.stop();
+        EXPECT_TRUE(server.messages("bob@example.test").isEmpty());
+    }
+}
