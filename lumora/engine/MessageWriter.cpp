@@ -292,11 +292,14 @@ void Message_WriteQuotedPrintable(QIODevice& out, const QByteArray& text) {
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        // A line break goes as CR LF, however the text ended its line: CR LF, a lone LF (pasted from a program of
+        // this system) or a lone CR. Encoded, it would be no line break at the other end.
+        if (b == '\r' || b == '\n') {
+            if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
             line += "\r\n";
             out.write(line);
             line.clear();
-            ++i;
         } else if ((b >= 32 && b <= 60) || (b >= 62 && b <= 127)) {
             if (b == '.' && line.isEmpty())
                 line += '.';

@@ -50,7 +50,8 @@ bool Header_NeedsEncodedWords(const QString& text);
 // fits after `used` characters of its line, the others follow on continuation lines that begin with
 // `indent`, so that no line passes 76 characters.
 QByteArray Header_EncodeText(const QString& text, qsizetype used, QByteArrayView indent);
-// Quoted-printable with soft line breaks after 73 characters and dots doubled at a line's start.
+// Quoted-printable with soft line breaks after 73 characters and dots doubled at a line's start. Every line break
+// of the text (CR LF, a lone LF, a lone CR) goes as CR LF.
 void Message_WriteQuotedPrintable(QIODevice& out, const QByteArray& text);
 // The file in Base64 lines of 60 characters; false when it cannot be opened or read to its end.
 bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attachment);

@@ -98,7 +98,11 @@ TEST(MessageWriter, QuotedPrintable) {
         {"no end", "no end\r\n"},
         {letters100, QByteArray(73, 'a') + "=\r\n" + QByteArray(27, 'a') + "\r\n"},
         {"caf\xe9 = tab\t", "caf=E9 =3D tab=09\r\n"},
-        {"lone\rcr\nlf", "lone=0Dcr=0Alf\r\n"},
+        // Every line break goes as CR LF, whatever ends the line in the text.
+        {"lone\rcr\nlf", "lone\r\ncr\r\nlf\r\n"},
+        {"a\n\nb\n", "a\r\n\r\nb\r\n"},
+        {"a\r\rb\r\n\nc", "a\r\n\r\nb\r\n\r\nc\r\n"},
+        {"x\n.dot", "x\r\n..dot\r\n"},
         {QByteArray(73, 'b') + "\xff", QByteArray(73, 'b') + "=\r\n=FF\r\n"},
         // An escape that starts below 73 may carry the line to 76 characters before its "=".
         {QByteArray(72, 'b') + "\xe9" + "cc", QByteArray(72, 'b') + "=E9c=\r\nc\r\n"},

@@ -90,3 +90,17 @@ TEST_F(SmtpPostfixTest, AWrongPasswordIsSaidWithTheServersReply) {
         EXPECT_TRUE(server.messages("bob@example.test").isEmpty());
     }
 }
+
+// A text whose lines end in LF or in CR alone (as an older version kept a pasted text) goes out with every line
+// ending in CR LF, the server's rule, and arrives as those lines: no line break is encoded.
+TEST_F(SmtpPostfixTest, EveryLineBreakGoesAsCrLf) {
+    ASSERT_NO_FATAL_FAILURE(start(PostfixServer::Passwords::Hashed));
+    const std::int32_t id = queue("Notes", {"bob@example.test"}, "one\ntwo\rthree\r\n\nfive");
+    showOut();
+    send();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
+    EXPECT_EQ(stored(id).first, kStateSent);
+    ASSERT_TRUE(server.waitForMessages("bob@example.test", 1)) << server.log().toStdString();
+    const QByteArray message = server.messages("bob@example.test").first();
+    EXPECT_EQ(message.mid(message.indexOf("\n\n") + 2).toStdString(), "one\ntwo\nthree\n\nfive\n");
+}
