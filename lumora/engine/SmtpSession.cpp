@@ -654,6 +654,9 @@ void SmtpSession::nextEmail() {
                                         "address and send the email again.")
                              .arg(refused);
         } else {
+            keepMessageId();
+            if (!m_running)
+                return; // ended while a store's box was up
             // The message is made whole before its transaction begins: a file it names that cannot be read keeps
             // it from being sent at all.
             m_message.clear();
@@ -683,6 +686,38 @@ void SmtpSession::nextEmail() {
     }
     for (const QString& note : notes)
         boxLater(note, kTitle);
+}
+
+void SmtpSession::keepMessageId() {
+    if (!Message_StoredId(*m_email).isEmpty())
+        return;
+    const QString before = m_email->headerText;
+    Email_SetHeaderText(*m_email, before + QStringLiteral("Message-ID: ") +
+                                      Message_NewId(m_view->user->emailAddress, platform::programRandom()) +
+                                      QStringLiteral("\r\n"));
+    // The record grows, so it is stored anew and its icon turned to it (the old one stays until the folder is
+    // compacted): a kill leaves the email with its id or as it was.
+    const QString path = Emails_BoxPath(m_view->programFolder, m_view->user->accountFolder, outStem());
+    int error = 0;
+    if (!Email_FitsRecord(*m_email) ||
+        !Mailbox_Commit(*m_outIndex, path, Email_Serialize(*m_email), m_currentIndex, &error)) {
+        // Not kept: it goes with an id of its own this once.
+        Email_SetHeaderText(*m_email, before);
+        showCouldntSave(path, error);
+        return;
+    }
+    // The window's copy of the index follows the record, and the shown email has its id.
+    if (!outIsShown())
+        return;
+    const MailboxIcon& icon = m_outIndex->icons[std::size_t(m_currentIndex)];
+    Mailbox& shown = *m_view->current;
+    const int index = Mailbox_FindById(shown, m_currentId);
+    if (index < 0)
+        return;
+    shown.icons[std::size_t(index)].recordOffset = icon.recordOffset;
+    shown.icons[std::size_t(index)].recordSize = icon.recordSize;
+    if (index == shown.selected && m_view->shown)
+        m_view->shown->headerText = m_email->headerText;
 }
 
 void SmtpSession::sendMessage() {

@@ -165,6 +165,9 @@ private:
     // A permanent refusal of the current email (of `address`, or of the email itself when empty): it leaves
     // the queue, and the session goes on.
     void refuseCurrent(QByteArrayView reply, const QString& address);
+    // The current email's Message-ID, made and stored with it before its first transaction: every attempt sends
+    // the same one.
+    void keepMessageId();
     void sendMessage();
 
     MailSocket& m_socket;

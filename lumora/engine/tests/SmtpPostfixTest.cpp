@@ -5,10 +5,12 @@
 
 #include "lumora/engine/AddressList.h"
 #include "lumora/engine/MailSocket.h"
+#include "lumora/engine/MessageWriter.h"
 
 #include "tests/support/PostfixServer.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
 
 using namespace lumora;
@@ -103,4 +105,42 @@ TEST_F(SmtpPostfixTest, EveryLineBreakGoesAsCrLf) {
     ASSERT_TRUE(server.waitForMessages("bob@example.test", 1)) << server.log().toStdString();
     const QByteArray message = server.messages("bob@example.test").first();
     EXPECT_EQ(message.mid(message.indexOf("\n\n") + 2).toStdString(), "one\ntwo\nthree\n\nfive\n");
+}
+
+// A message refused for now at the end of its data goes again later with the Message-ID it had: the server
+// can tell it is the same message. The id names the account's mail domain.
+TEST_F(SmtpPostfixTest, ARetryKeepsTheMessageId) {
+    server.setRefuseEveryMessage("Not now, try again later");
+    ASSERT_NO_FATAL_FAILURE(start(PostfixServer::Passwords::Hashed));
+    const std::int32_t id = queue("Report", {"bob@example.test"}, "The figures");
+    showOut();
+    send();
+    EXPECT_EQ(stored(id), qMakePair(int(kStateQueued), int(kStateQueued)));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].text, "451 4.7.1 Not now, try again later");
+    const QRegularExpressionMatch refused =
+        QRegularExpression("reject: header Message-ID: (<[^>\\s]+>)").match(QString::fromUtf8(server.log()));
+    ASSERT_TRUE(refused.hasMatch()) << server.log().toStdString();
+    const QString firstId = refused.captured(1);
+    EXPECT_TRUE(firstId.endsWith("@example.test>")) << firstId.toStdString();
+    // Kept with the email, in its record and in the window's copies of it.
+    Mailbox out;
+    Mailbox_LoadIndex(out, program, user, "Out");
+    const int index = Mailbox_FindById(out, id);
+    ASSERT_GE(index, 0);
+    Email kept;
+    ASSERT_TRUE(Emails_Load(kept, program, "Main", "Out", out.icons[std::size_t(index)].recordOffset));
+    EXPECT_EQ(Message_StoredId(kept).toStdString(), firstId.toStdString());
+    EXPECT_EQ(Message_StoredId(shownEmail).toStdString(), firstId.toStdString());
+    EXPECT_EQ(shown.icons[std::size_t(Mailbox_FindById(shown, id))].recordOffset,
+              out.icons[std::size_t(index)].recordOffset);
+
+    server.setRefuseEveryMessage({});
+    ASSERT_TRUE(server.restart()) << server.errorString().toStdString();
+    boxes.clear();
+    send();
+    EXPECT_EQ(stored(id).first, kStateSent);
+    EXPECT_TRUE(boxes.isEmpty());
+    ASSERT_TRUE(server.waitForMessages("bob@example.test", 1)) << server.log().toStdString();
+    EXPECT_EQ(field(server.messages("bob@example.test").first(), "Message-ID").toStdString(), firstId.toStdString());
 }
