@@ -84,7 +84,9 @@ bool groupAlive(pid_t group) {
 } // namespace
 
 // A server's master process, the leader of a process group of its own that its daemons share: stopping it ends
-// them all. It ends with the test's process too.
+// them all. Should the test's process die first, a watchdog ends them: a shell in a session of its own reading a
+// pipe from the test, which ends the group once the pipe's end goes with the test. (Postfix's master cannot be
+// asked to die with its parent: it changes its user ids, and the kernel forgets the wish.)
 class DaemonProcess {
 public:
     explicit DaemonProcess(const QString& outputFile) { m_process.setStandardOutputFile(outputFile); }
@@ -102,6 +104,18 @@ public:
             return false;
         }
         m_group = pid_t(m_process.processId());
+        m_watchdog.setStandardOutputFile(QProcess::nullDevice());
+        m_watchdog.setStandardErrorFile(QProcess::nullDevice());
+        m_watchdog.setChildProcessModifier([] { ::setsid(); });
+        m_watchdog.start(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("read _; kill -TERM -\"$1\"; sleep 2; kill -KILL -\"$1\""),
+                          QStringLiteral("watchdog"), QString::number(m_group)});
+        if (!m_watchdog.waitForStarted(10000)) {
+            error = QStringLiteral("cannot start the watchdog of %1: %2").arg(program, m_watchdog.errorString());
+            stop();
+            return false;
+        }
         return true;
     }
 
@@ -109,6 +123,11 @@ public:
     bool running() { return m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(0); }
 
     void stop() {
+        // The watchdog first, so that it never acts on a group number the system has given out again.
+        if (m_watchdog.state() != QProcess::NotRunning) {
+            m_watchdog.kill();
+            m_watchdog.waitForFinished(5000);
+        }
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
             if (!m_process.waitForFinished(10000)) {
@@ -129,6 +148,7 @@ public:
 
 private:
     QProcess m_process;
+    QProcess m_watchdog;
     pid_t m_group = 0;
 };
 
