@@ -18,10 +18,9 @@
 // 203) through the SMTP server of a server pair. EHLO, STARTTLS when the server offers it, then the
 // authentication the pair asks for (of the methods the EHLO reply offers, CRAM-MD5, then LOGIN, then PLAIN,
 // as the server accepts; a server that names none is tried with CRAM-MD5, and over TLS with the others
-// too), then one
-// transaction of MAIL FROM, RCPT TO per recipient and DATA per email, and QUIT when none is left. It is
-// driven by the reply lines of its own connection and ends by itself; the driver learns the end from
-// isIdle() or the finished() signal.
+// too), then one transaction of MAIL FROM, RCPT TO per recipient and DATA per email, and QUIT when none is
+// left. It is driven by the reply lines of its own connection and ends by itself; the driver learns the end
+// from isIdle() or the finished() signal.
 namespace lumora {
 
 struct AddressBook;

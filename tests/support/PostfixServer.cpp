@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
@@ -65,7 +66,7 @@ QString hashedPassword(const QString& password) {
     return QStringLiteral("{SSHA512}") + QString::fromLatin1((digest + salt).toBase64());
 }
 
-// Whether a process that is not yet reaped or gone, other than a zombie, is in process group `group`.
+// Whether a live process (a zombie is not) is in process group `group`.
 bool groupAlive(pid_t group) {
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;

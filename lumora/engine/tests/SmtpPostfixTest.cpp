@@ -1,6 +1,5 @@
 // The SMTP session against a stock mail server: postfix on the session's fixed port 25, checking log-ins with
-// dovecot. These tests need root; under CTest they hold the port's lock (by hand: flock
-// /tmp/orvel-mailports.lock).
+// dovecot. These tests need root; under CTest they hold the port's lock.
 #include "SmtpFixture.h"
 
 #include "lumora/engine/AddressList.h"
