@@ -11,11 +11,13 @@
 #include "platform/Random.h"
 #include "platform/Text.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QIODevice>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QSaveFile>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -188,11 +190,9 @@ void Message_WriteHeaders(QIODevice& out, MessageTarget target, const Email& ema
                        (send ? Dates_FormatRfc822Now()
                              : Dates_FormatRfc822FileTime(email.received == 1 ? email.date : email.createdTime)));
     writeLine(out, QStringLiteral("MIME-Version: 1.0"));
-    int ids[5];
-    for (int& id : ids)
-        id = random.next() % 1000;
-    writeLine(out, QString::asprintf("Message-ID: <%03d.%03d.%03d.%03d.%03d@Lumora>", ids[0], ids[1], ids[2], ids[3],
-                                     ids[4]));
+    const QString id = Message_StoredId(email);
+    writeLine(out, QStringLiteral("Message-ID: ") +
+                       (id.isEmpty() ? Message_NewId(send ? user.emailAddress : email.senderAddress, random) : id));
     // A reply names the message it answers, so that it joins its thread at the other end.
     if (email.received != 1)
         out.write(platform::text::encode(Thread_OutgoingFields(email.headerText)));
@@ -292,11 +292,14 @@ void Message_WriteQuotedPrintable(QIODevice& out, const QByteArray& text) {
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
-        if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        // A line break goes as CR LF, however the text ended its line: CR LF, a lone LF (pasted from a program of
+        // this system) or a lone CR. Encoded, it would be no line break at the other end.
+        if (b == '\r' || b == '\n') {
+            if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
             line += "\r\n";
             out.write(line);
             line.clear();
-            ++i;
         } else if ((b >= 32 && b <= 60) || (b >= 62 && b <= 127)) {
             if (b == '.' && line.isEmpty())
                 line += '.';
@@ -324,6 +327,37 @@ bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attach
         out.write(chunk.toBase64() + "\r\n");
     // A read that failed part way is no whole file either.
     return file.error() == QFileDevice::NoError;
+}
+
+QString Message_StoredId(const Email& email) {
+    if (email.received == 1)
+        return {};
+    return Thread_MessageIds(HeaderBlock_FieldValue(email.headerText, u"Message-ID")).value(0);
+}
+
+QString Message_NewId(const QString& address, platform::Random& random) {
+    // What may stand after the "@" as it is: a host name's letters, digits, hyphens and dots, short enough that the
+    // id reads back as one.
+    const auto plainDomain = [](const QString& domain) {
+        return !domain.isEmpty() && domain.size() <= 200 && !domain.startsWith(u'.') && !domain.endsWith(u'.') &&
+               std::all_of(domain.begin(), domain.end(), [](QChar c) {
+                   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                          c == u'-' || c == u'.';
+               });
+    };
+    QString domain = address.contains(u'@') ? address.section(u'@', -1) : QString();
+    if (!plainDomain(domain))
+        domain = QSysInfo::machineHostName();
+    if (!plainDomain(domain))
+        domain = QStringLiteral("localhost");
+    int numbers[5];
+    for (int& n : numbers)
+        n = random.next() % 1000;
+    // The time makes two messages' ids differ even where the generator's numbers repeat.
+    return QStringLiteral("<%1.%2@%3>")
+        .arg(QString::number(QDateTime::currentMSecsSinceEpoch(), 36),
+             QString::asprintf("%03d.%03d.%03d.%03d.%03d", numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]),
+             domain);
 }
 
 QString Message_RefusedAddress(const Email& email, const UserSettings& user) {

@@ -15,7 +15,8 @@ class Random;
 // "multipart/mixed" body with the text first and one Base64 part per attached file. Header texts outside
 // ASCII go as UTF-8 encoded words; a text body outside ASCII is sent as UTF-8 and says so in its type;
 // every line ends with CR LF. A draft's header text may hold the In-Reply-To and References fields of a
-// reply: they are sent with it. The same writer makes the message the SMTP
+// reply, and the Message-ID the SMTP session gave it: they are sent with it. The same writer makes the message
+// the SMTP
 // session sends after DATA and the text file the user saves; they differ in the sender, the date, the
 // signature and the hidden recipients (see MessageTarget).
 namespace lumora {
@@ -50,10 +51,18 @@ bool Header_NeedsEncodedWords(const QString& text);
 // fits after `used` characters of its line, the others follow on continuation lines that begin with
 // `indent`, so that no line passes 76 characters.
 QByteArray Header_EncodeText(const QString& text, qsizetype used, QByteArrayView indent);
-// Quoted-printable with soft line breaks after 73 characters and dots doubled at a line's start.
+// Quoted-printable with soft line breaks after 73 characters and dots doubled at a line's start. Every line break
+// of the text (CR LF, a lone LF, a lone CR) goes as CR LF.
 void Message_WriteQuotedPrintable(QIODevice& out, const QByteArray& text);
 // The file in Base64 lines of 60 characters; false when it cannot be opened or read to its end.
 bool Message_WriteAttachmentBase64(QIODevice& out, const EmailAttachment& attachment);
+
+// The Message-ID ("<...>") an email written here was given before it first went out, kept in its header text;
+// empty when it has none yet, and for a received email.
+QString Message_StoredId(const Email& email);
+// A new Message-ID: the time, pseudo-random numbers and, after the "@", the mail domain of `address` (the host's
+// name when the address has none that may stand there).
+QString Message_NewId(const QString& address, platform::Random& random);
 
 // The first address that may not be sent: the user's own address or a recipient's holding "<", ">", a
 // blank or a control character, or lacking a local part, an "@" or a domain. Empty when every address may be sent. The

@@ -100,7 +100,9 @@ bool SmtpSession::start(const ServerPair& pair, MailboxView& view, AddressBook* 
     m_recipientCounter = 0;
     m_handled.clear();
     m_ehloPending = false;
-    m_offersStartTls = m_offersLogin = m_offersPlain = false;
+    m_offersStartTls = m_offersAuth = m_offersCramMd5 = m_offersLogin = m_offersPlain = false;
+    m_offeredMethods.clear();
+    m_method = Method::None;
     m_triedTls = false;
     m_inLongLine = false;
     m_extraLines = 0;
@@ -174,7 +176,14 @@ void SmtpSession::noteCapability(QByteArrayView line) {
         return;
     if (words.first() == "STARTTLS")
         m_offersStartTls = true;
-    if (words.first() == "AUTH") {
+    // A bare "AUTH" names no method: as a server without the line.
+    if (words.first() == "AUTH" && words.size() > 1) {
+        m_offersAuth = true;
+        // The names are kept for a box, within bounds.
+        for (qsizetype i = 1; i < words.size() && m_offeredMethods.size() < 20; ++i)
+            if (const QString name = QString::fromLatin1(words[i].left(40)); !m_offeredMethods.contains(name))
+                m_offeredMethods.append(name);
+        m_offersCramMd5 = m_offersCramMd5 || words.contains("CRAM-MD5");
         m_offersLogin = m_offersLogin || words.contains("LOGIN");
         m_offersPlain = m_offersPlain || words.contains("PLAIN");
     }
@@ -211,20 +220,92 @@ bool SmtpSession::afterEhlo() {
 
 void SmtpSession::sendEhlo() {
     m_ehloPending = true;
-    m_offersStartTls = m_offersLogin = m_offersPlain = false;
+    m_offersStartTls = m_offersAuth = m_offersCramMd5 = m_offersLogin = m_offersPlain = false;
+    m_offeredMethods.clear();
     send("EHLO " + commandText(m_pair.smtpServer));
 }
 
-bool SmtpSession::mayUse(Method method) const {
-    if (m_socket.isEncrypted())
-        return true;
-    switch (method) {
-    case Method::Login:
-        return m_offersLogin;
-    case Method::Plain:
-        return m_offersPlain;
+SmtpSession::Method SmtpSession::nextMethod(Method after) const {
+    for (const Method method : {Method::CramMd5, Method::Login, Method::Plain}) {
+        if (method <= after)
+            continue;
+        const bool offered = method == Method::CramMd5 ? m_offersCramMd5
+                             : method == Method::Login ? m_offersLogin
+                                                       : m_offersPlain;
+        if (m_offersAuth ? offered : method == Method::CramMd5 || m_socket.isEncrypted())
+            return method;
     }
-    return false;
+    return Method::None;
+}
+
+void SmtpSession::startMethod(Method method) {
+    m_method = method;
+    switch (method) {
+    case Method::CramMd5:
+        sendNext("AUTH CRAM-MD5", kCramMd5);
+        return;
+    case Method::Login:
+        sendNext("AUTH LOGIN", kLogin);
+        return;
+    case Method::Plain: {
+        QByteArray plain;
+        plain += '\0';
+        plain += platform::text::encode(m_pair.userName);
+        plain += '\0';
+        plain += platform::text::encode(m_pair.password);
+        sendNext("AUTH PLAIN " + platform::base64::encode(plain), kPlain);
+        return;
+    }
+    case Method::None:
+        break;
+    }
+    // Nothing the server offers can be used.
+    fail();
+    box(QStringLiteral("Your SMTP server:\n\n       %1\n\noffers no way to log in that this program knows (it "
+                       "offers %2), so your emails have not been sent. They stay queued in your Out folder.")
+            .arg(m_pair.smtpServer, m_offeredMethods.join(u' ')),
+        kTitle);
+}
+
+void SmtpSession::tryNextMethod(QByteArrayView reply) {
+    const Method next = nextMethod(m_method);
+    if (next == Method::None) {
+        if (!m_offersAuth && !m_socket.isEncrypted()) {
+            // The server named no method, and LOGIN and PLAIN would carry the password in the clear.
+            fail();
+            verdictBox(MailSocket::Verdict::NoSafeLogIn);
+        } else {
+            logInFailed(reply, false);
+        }
+        return;
+    }
+    // A NOOP before each new method.
+    m_method = next;
+    sendNext("NOOP", next == Method::Login ? kLoginNext : kPlainNext);
+}
+
+QString SmtpSession::notSentText(const QString& refused, QByteArrayView reply) const {
+    return QStringLiteral("Your SMTP server:\n\n       %1\n\n%2, so your emails have not been sent. They stay queued "
+                          "in your Out folder.\n\nThe server said:\n\n       %3")
+        .arg(m_pair.smtpServer, refused, platform::text::decode(reply));
+}
+
+void SmtpSession::logInFailed(QByteArrayView reply, bool credentials) {
+    fail();
+    const QString method = m_method == Method::CramMd5 ? QStringLiteral("CRAM-MD5")
+                           : m_method == Method::Login ? QStringLiteral("LOGIN")
+                                                       : QStringLiteral("PLAIN");
+    if (credentials)
+        box(QStringLiteral("Tried to authenticate with the %1 method but failed.\nCheck that your username and "
+                           "password are entered correctly!\n\nThe server said:\n\n       %2")
+                .arg(method, platform::text::decode(reply)),
+            kTitle);
+    else
+        box(notSentText(m_method == Method::None
+                            ? QStringLiteral("refused to log you in")
+                            : QStringLiteral("refused to log you in with the %1 method").arg(method),
+                        reply),
+            kTitle);
 }
 
 void SmtpSession::box(const QString& text, const QString& title) const {
@@ -273,9 +354,9 @@ void SmtpSession::giveUp(QByteArrayView reply, const QString& text) {
     boxLater(text.isEmpty() ? platform::text::decode(reply) : text, m_pair.smtpServer);
 }
 
-bool SmtpSession::methodRefused(QByteArrayView reply, State nextMethod) {
+bool SmtpSession::methodRefused(QByteArrayView reply) {
     if (startsWith(reply, "504") || startsWith(reply, "503")) {
-        sendNext("NOOP", nextMethod);
+        tryNextMethod(reply);
         return true;
     }
     if (startsWith(reply, "502")) {
@@ -287,25 +368,11 @@ bool SmtpSession::methodRefused(QByteArrayView reply, State nextMethod) {
 }
 
 void SmtpSession::react(char code, QByteArrayView line) {
-    const auto afterAuthBox = [this](const char* method) {
-        box(QStringLiteral("Tried to authenticate with the %1 method but failed.\nCheck that your username and "
-                           "password are entered correctly!")
-                .arg(QLatin1String(method)),
-            kTitle);
-    };
-    // The server's answer to a method's last step.
-    const auto authAnswered = [&](const char* method) {
-        if (code == '2') {
-            sendNext("NOOP", kNextEmail);
-        } else {
-            fail();
-            afterAuthBox(method);
-        }
-    };
     switch (m_state) {
     case kGreeting:
         if (code != '2') {
             close();
+            box(notSentText(QStringLiteral("refused the connection"), line), kTitle);
             return;
         }
         m_currentId = -1;
@@ -334,11 +401,11 @@ void SmtpSession::react(char code, QByteArrayView line) {
     case kTlsHandshake:
         return;
     case kAuthWanted:
-        if (code == '2') {
-            sendNext("AUTH CRAM-MD5", kCramMd5);
-        } else {
-            fail();
-        }
+        m_method = Method::None;
+        if (code == '2')
+            startMethod(nextMethod(Method::None));
+        else
+            logInFailed(line, false);
         return;
     case kCramMd5:
         if (code == '3') {
@@ -346,55 +413,44 @@ void SmtpSession::react(char code, QByteArrayView line) {
                                         platform::text::encode(m_pair.password),
                                         line.sliced(qMin<qsizetype>(4, line.size()))),
                      kCramMd5Answer);
-        } else if (!methodRefused(line, kLoginNext)) {
-            close();
-        }
-        return;
-    case kCramMd5Answer:
-        authAnswered("CRAM-MD5");
-        return;
-    case kLoginNext:
-        if (code != '2') {
-            fail();
-        } else if (mayUse(Method::Login)) {
-            sendNext("AUTH LOGIN", kLogin);
-        } else {
-            // The server did not offer LOGIN and the line is not encrypted: the password stays here.
-            sendNext("NOOP", kPlainNext);
+        } else if (!methodRefused(line)) {
+            logInFailed(line, false);
         }
         return;
     case kLogin:
         if (code == '3') {
             sendNext(platform::base64::encode(platform::text::encode(m_pair.userName)), kLoginUser);
-        } else if (!methodRefused(line, kPlainNext)) {
-            fail();
-        }
-        return;
-    case kLoginUser:
-        if (code == '3') {
-            sendNext(platform::base64::encode(platform::text::encode(m_pair.password)), kNextEmail);
-        } else {
-            fail();
-            afterAuthBox("LOGIN");
-        }
-        return;
-    case kPlainNext:
-        if (code != '2') {
-            fail();
-        } else if (mayUse(Method::Plain)) {
-            QByteArray plain;
-            plain += '\0';
-            plain += platform::text::encode(m_pair.userName);
-            plain += '\0';
-            plain += platform::text::encode(m_pair.password);
-            sendNext("AUTH PLAIN " + platform::base64::encode(plain), kPlain);
-        } else {
-            fail();
-            verdictBox(MailSocket::Verdict::NoSafeLogIn);
+        } else if (!methodRefused(line)) {
+            logInFailed(line, false);
         }
         return;
     case kPlain:
-        authAnswered("PLAIN");
+        if (code == '2') {
+            sendNext("NOOP", kNextEmail);
+        } else if (!methodRefused(line)) {
+            logInFailed(line, code == '5');
+        }
+        return;
+    case kLoginNext:
+    case kPlainNext:
+        // The reply to the NOOP before the next method.
+        if (code == '2')
+            startMethod(m_method);
+        else
+            logInFailed(line, false);
+        return;
+    case kCramMd5Answer:
+        if (code == '2')
+            sendNext("NOOP", kNextEmail);
+        else
+            logInFailed(line, code == '5');
+        return;
+    case kLoginUser:
+        // The server's answer to the password is read as the reply that allows the first email.
+        if (code == '3')
+            sendNext(platform::base64::encode(platform::text::encode(m_pair.password)), kNextEmail);
+        else
+            logInFailed(line, code == '5');
         return;
     case kNextEmail:
         if (code == '2') {
@@ -598,6 +654,9 @@ void SmtpSession::nextEmail() {
                                         "address and send the email again.")
                              .arg(refused);
         } else {
+            keepMessageId();
+            if (!m_running)
+                return; // ended while a store's box was up
             // The message is made whole before its transaction begins: a file it names that cannot be read keeps
             // it from being sent at all.
             m_message.clear();
@@ -627,6 +686,38 @@ void SmtpSession::nextEmail() {
     }
     for (const QString& note : notes)
         boxLater(note, kTitle);
+}
+
+void SmtpSession::keepMessageId() {
+    if (!Message_StoredId(*m_email).isEmpty())
+        return;
+    const QString before = m_email->headerText;
+    Email_SetHeaderText(*m_email, before + QStringLiteral("Message-ID: ") +
+                                      Message_NewId(m_view->user->emailAddress, platform::programRandom()) +
+                                      QStringLiteral("\r\n"));
+    // The record grows, so it is stored anew and its icon turned to it (the old one stays until the folder is
+    // compacted): a kill leaves the email with its id or as it was.
+    const QString path = Emails_BoxPath(m_view->programFolder, m_view->user->accountFolder, outStem());
+    int error = 0;
+    if (!Email_FitsRecord(*m_email) ||
+        !Mailbox_Commit(*m_outIndex, path, Email_Serialize(*m_email), m_currentIndex, &error)) {
+        // Not kept: it goes with an id of its own this once.
+        Email_SetHeaderText(*m_email, before);
+        showCouldntSave(path, error);
+        return;
+    }
+    // The window's copy of the index follows the record, and the shown email has its id.
+    if (!outIsShown())
+        return;
+    const MailboxIcon& icon = m_outIndex->icons[std::size_t(m_currentIndex)];
+    Mailbox& shown = *m_view->current;
+    const int index = Mailbox_FindById(shown, m_currentId);
+    if (index < 0)
+        return;
+    shown.icons[std::size_t(index)].recordOffset = icon.recordOffset;
+    shown.icons[std::size_t(index)].recordSize = icon.recordSize;
+    if (index == shown.selected && m_view->shown)
+        m_view->shown->headerText = m_email->headerText;
 }
 
 void SmtpSession::sendMessage() {

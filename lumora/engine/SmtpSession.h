@@ -16,10 +16,11 @@
 
 // The SMTP session: sends the current account's queued emails (the Out folder's emails in state 201 or
 // 203) through the SMTP server of a server pair. EHLO, STARTTLS when the server offers it, then the
-// authentication the pair asks for (CRAM-MD5, then LOGIN, then PLAIN, as the server accepts), then one
-// transaction of MAIL FROM, RCPT TO per recipient and DATA per email, and QUIT when none is left. It is
-// driven by the reply lines of its own connection and ends by itself; the driver learns the end from
-// isIdle() or the finished() signal.
+// authentication the pair asks for (of the methods the EHLO reply offers, CRAM-MD5, then LOGIN, then PLAIN,
+// as the server accepts; a server that names none is tried with CRAM-MD5, and over TLS with the others
+// too), then one transaction of MAIL FROM, RCPT TO per recipient and DATA per email, and QUIT when none is
+// left. It is driven by the reply lines of its own connection and ends by itself; the driver learns the end
+// from isIdle() or the finished() signal.
 namespace lumora {
 
 struct AddressBook;
@@ -96,7 +97,8 @@ signals:
     void finished();
 
 private:
-    enum class Method { Login, Plain };
+    // In the order they are tried.
+    enum class Method { None, CramMd5, Login, Plain };
 
     void send(const QByteArray& command);
     void onLine(const QByteArray& line, bool complete);
@@ -113,17 +115,27 @@ private:
     bool afterEhlo();
     // The reply `code` (its first character) in the current state.
     void react(char code, QByteArrayView line);
-    // LOGIN and PLAIN carry the password as it is: only over TLS, or when the server offers them.
-    bool mayUse(Method method) const;
+    // The first method after `after` (None: the first of all) that the EHLO reply offered; when it named none,
+    // CRAM-MD5, and LOGIN and PLAIN over TLS only (they carry the password as it is). None when none is left.
+    Method nextMethod(Method after) const;
+    // AUTH with `method`.
+    void startMethod(Method method);
+    // The method's AUTH was refused as unknown (`reply`): NOOP and the next method, or the end, said.
+    void tryNextMethod(QByteArrayView reply);
+    // The log-in failed on `reply`: NOOP, QUIT, and a box with the server's words, the method's own box when
+    // the server refused the user name or password (`credentials`). The emails stay queued.
+    void logInFailed(QByteArrayView reply, bool credentials);
+    // The box of a session that sent no email: the server `refused` something, it said `reply`.
+    QString notSentText(const QString& refused, QByteArrayView reply) const;
     void sendNext(const QByteArray& command, State next);
     // NOOP, then QUIT.
     void fail();
     // The session ends for a reply that is not the current email's fault: it stays queued; the box shows
     // `text`, or the reply when there is none.
     void giveUp(QByteArrayView reply, const QString& text = {});
-    // An AUTH refused as unknown (504, 503: NOOP, then `nextMethod`) or as not implemented (502: NOOP,
+    // An AUTH refused as unknown (504, 503: NOOP, then the next method) or as not implemented (502: NOOP,
     // then the emails without authentication). False for any other reply.
-    bool methodRefused(QByteArrayView reply, State nextMethod);
+    bool methodRefused(QByteArrayView reply);
     void box(const QString& text, const QString& title) const;
     // A verdict of the client's own on the session (MailSocket::verdictText), with the warning icon.
     void verdictBox(MailSocket::Verdict verdict, const QString& detail = {}) const;
@@ -152,6 +164,9 @@ private:
     // A permanent refusal of the current email (of `address`, or of the email itself when empty): it leaves
     // the queue, and the session goes on.
     void refuseCurrent(QByteArrayView reply, const QString& address);
+    // The current email's Message-ID, made and stored with it before its first transaction: every attempt sends
+    // the same one.
+    void keepMessageId();
     void sendMessage();
 
     MailSocket& m_socket;
@@ -173,8 +188,13 @@ private:
     // What the EHLO reply offered.
     bool m_ehloPending = false;
     bool m_offersStartTls = false;
+    bool m_offersAuth = false; // an AUTH line named the methods
+    bool m_offersCramMd5 = false;
     bool m_offersLogin = false;
     bool m_offersPlain = false;
+    QStringList m_offeredMethods;
+    // The method being tried.
+    Method m_method = Method::None;
     bool m_triedTls = false;
     bool m_inLongLine = false; // the pieces after the first of an over-long line are skipped
     int m_extraLines = 0;      // lines and pieces since the last reply's last line

@@ -111,6 +111,7 @@ void Editor_Delete(Email& email, const SpellingLookup* dictionary, const General
                    const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, int mode);
 void Editor_Cut(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
                 const QString& programFolder, Undos* undos, ScrollBar& textScrollBar);
+// A text pasted into the body has its line breaks (LF, CR, CR LF) made CR LF, as Return types them.
 void Editor_Paste(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,
                   const QString& programFolder, Undos* undos, ScrollBar& textScrollBar, const QString& text,
                   int undoType);

@@ -104,6 +104,27 @@ void toBody() {
     placeCaret(0);
 }
 
+// A pasted text's line breaks as the body keeps them, CR LF (what Return types, and what the layout, the caret and
+// Backspace take as one break): the clipboard's text ends its lines in LF, or in CR alone (LF CR, as the quoting
+// reads it, is one break too).
+QString withCrLf(const QString& text) {
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return text;
+    QString out;
+    out.reserve(text.size() + text.size() / 8 + 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < text.size() && (text[i + 1] == u'\r' || text[i + 1] == u'\n') && text[i + 1] != c)
+            ++i;
+        out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
 // The quoted form of a pasted text: every line begins with "> " and long lines are broken before the
 // word that reaches column 76.
 QString quoted(const QString& text) {
@@ -225,11 +246,12 @@ void Editor_Paste(Email& email, const SpellingLookup* dictionary, const GeneralS
     const int field = Editor_GetActiveField();
     QString& text = fieldText(email, field);
     const Range range = selection(text);
-    if (!fitsAfter(text, range, pasted.size(), field)) {
+    // The subject makes its line breaks blanks.
+    const QString inserted = field == kFieldBody ? withCrLf(pasted) : pasted;
+    if (!fitsAfter(text, range, inserted.size(), field)) {
         showTooLong();
         return;
     }
-    const QString& inserted = pasted;
     if (undos)
         Undos_AddInsertion(*undos, field, range.low, int(inserted.size()), text, range.anchor, range.end, undoType);
     if (!range.empty())
@@ -250,7 +272,8 @@ void Editor_PasteAsQuotation(Email& email, const SpellingLookup* dictionary, con
         showTooLong();
         return;
     }
-    Editor_Paste(email, dictionary, general, programFolder, undos, textScrollBar, quoted(text), undoType);
+    // Each of the text's lines is quoted, however it ends.
+    Editor_Paste(email, dictionary, general, programFolder, undos, textScrollBar, quoted(withCrLf(text)), undoType);
 }
 
 void Editor_DropSelection(Email& email, const SpellingLookup* dictionary, const GeneralSettings& general,

@@ -85,9 +85,15 @@ std::optional<QSet<QString>> listeningInodes(quint16 port) {
     return inodes;
 }
 
-// Whether the socket listening on `port` belongs to process `pid`. Parallel tests choose free ports
-// independently, so another test's server may hold the port this one was to bind: its answer must not
-// pass for this server's.
+bool portInUse(quint16 port) {
+    const std::optional<QSet<QString>> inodes = listeningInodes(port);
+    if (!inodes)
+        return waitForPort(port, 200);
+    return !inodes->isEmpty();
+}
+
+// Parallel tests choose free ports independently, so another test's server may hold the port this one was to
+// bind: its answer must not pass for this server's.
 bool listenerBelongsTo(quint16 port, qint64 pid) {
     const std::optional<QSet<QString>> inodes = listeningInodes(port);
     if (!inodes || inodes->isEmpty())

@@ -61,5 +61,9 @@ private:
 
 // Waits until something accepts TCP connections on 127.0.0.1:port.
 bool waitForPort(quint16 port, int timeoutMs);
+// Whether something listens on the TCP port.
+bool portInUse(quint16 port);
+// Whether the socket listening on `port` belongs to process `pid` (true when the kernel's tables cannot tell).
+bool listenerBelongsTo(quint16 port, qint64 pid);
 
 } // namespace orvel::test

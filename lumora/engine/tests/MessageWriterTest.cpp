@@ -1,5 +1,6 @@
 #include "EngineTest.h"
 
+#include "lumora/engine/AddressList.h"
 #include "lumora/engine/DateTimes.h"
 #include "lumora/engine/Email.h"
 #include "lumora/engine/MessageWriter.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +100,11 @@ TEST(MessageWriter, QuotedPrintable) {
         {"no end", "no end\r\n"},
         {letters100, QByteArray(73, 'a') + "=\r\n" + QByteArray(27, 'a') + "\r\n"},
         {"caf\xe9 = tab\t", "caf=E9 =3D tab=09\r\n"},
-        {"lone\rcr\nlf", "lone=0Dcr=0Alf\r\n"},
+        // Every line break goes as CR LF, whatever ends the line in the text.
+        {"lone\rcr\nlf", "lone\r\ncr\r\nlf\r\n"},
+        {"a\n\nb\n", "a\r\n\r\nb\r\n"},
+        {"a\r\rb\r\n\nc", "a\r\n\r\nb\r\n\r\nc\r\n"},
+        {"x\n.dot", "x\r\n..dot\r\n"},
         {QByteArray(73, 'b') + "\xff", QByteArray(73, 'b') + "=\r\n=FF\r\n"},
         // An escape that starts below 73 may carry the line to 76 characters before its "=".
         {QByteArray(72, 'b') + "\xe9" + "cc", QByteArray(72, 'b') + "=E9c=\r\nc\r\n"},
@@ -143,7 +149,7 @@ TEST_F(MessageWriterTest, SavedTextFileHasTheHeadersTextAndAttachments) {
     ASSERT_TRUE(m.hasMatch());
     const QByteArray b = m.captured(1).toLatin1();
     text.replace(b, "BOUNDARY");
-    const QByteArray id = QRegularExpression("Message-ID: <(\\d{3}\\.){4}\\d{3}@Lumora>")
+    const QByteArray id = QRegularExpression("Message-ID: <[0-9a-z]+\\.(\\d{3}\\.){4}\\d{3}@home\\.example>")
                               .match(QString::fromLatin1(text))
                               .captured(0)
                               .toLatin1();
@@ -257,7 +263,8 @@ TEST_F(MessageWriterTest, SentMessageParsesBackWithPython) {
     EXPECT_TRUE(message.contains("\r\nDate: Mon, 5 Jan 2004 09:05:07 +0100\r\n"));
     EXPECT_TRUE(message.contains("\r\n..start of a line\r\n"));
     EXPECT_TRUE(message.contains("\r\n" + QByteArray(73, 'a') + "=\r\n" + QByteArray(27, 'a') + "\r\n"));
-    EXPECT_TRUE(QRegularExpression("\r\nMessage-ID: <\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}@Lumora>\r\n")
+    EXPECT_TRUE(QRegularExpression(
+                    "\r\nMessage-ID: <[0-9a-z]+\\.\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}\\.\\d{3}@home\\.example>\r\n")
                     .match(QString::fromLatin1(message))
                     .hasMatch());
     // The text goes as UTF-8: "é" is two bytes, and a soft break may fall between them.
@@ -503,7 +510,7 @@ TEST_F(MessageWriterTest, ReplyCarriesItsThreadFields) {
     Email_SetText(e, "ok");
     Email_SetHeaderText(e, "In-Reply-To: <m1@x.example>\r\nReferences: <r0@x.example> <m1@x.example>\r\n");
     const QByteArray message = sent(e, me());
-    EXPECT_TRUE(message.contains("@Lumora>\r\nIn-Reply-To: <m1@x.example>\r\n"
+    EXPECT_TRUE(message.contains("@home.example>\r\nIn-Reply-To: <m1@x.example>\r\n"
                                  "References: <r0@x.example> <m1@x.example>\r\nX-Mailer: "))
         << message.toStdString();
     const QJsonObject parsed = parseWithPython(received(message));
@@ -519,6 +526,37 @@ TEST_F(MessageWriterTest, ReplyCarriesItsThreadFields) {
     platform::Random random(2);
     ASSERT_TRUE(Email_SaveAsTextFile(e, me(), path, random));
     EXPECT_FALSE(readAll(path).contains("In-Reply-To"));
+}
+
+// The Message-ID an email was given before it first went out is the one every later message of it carries, sent
+// or saved; a received email's own id is never taken for it. A new id names the sender's mail domain, or the
+// host's name when the address has none that may stand there.
+TEST_F(MessageWriterTest, AKeptMessageIdIsTheOneWritten) {
+    Email e = letter();
+    Email_SetHeaderText(e, "In-Reply-To: <m1@x.example>\r\nMessage-ID: <kept.1@home.example>\r\n");
+    EXPECT_EQ(Message_StoredId(e), "<kept.1@home.example>");
+    const QByteArray message = sent(e, me());
+    EXPECT_TRUE(message.contains("\r\nMessage-ID: <kept.1@home.example>\r\nIn-Reply-To: <m1@x.example>\r\n"))
+        << message.toStdString();
+    EXPECT_EQ(message.count("Message-ID:"), 1);
+    const QString path = program + "/saved.txt";
+    platform::Random random(3);
+    ASSERT_TRUE(Email_SaveAsTextFile(e, me(), path, random));
+    EXPECT_TRUE(readAll(path).contains("\r\nMessage-ID: <kept.1@home.example>\r\n"));
+
+    e.received = 1;
+    EXPECT_EQ(Message_StoredId(e), "");
+    EXPECT_FALSE(sent(e, me()).contains("kept.1"));
+
+    const QString host = QSysInfo::machineHostName();
+    const QList<QPair<QString, QString>> domains{
+        {"me@home.example", "home.example"}, {"me@[192.0.2.1]", host}, {"no domain", host}, {"me@ex.ample.", host}};
+    for (const auto& [address, domain] : domains) {
+        platform::Random numbers(4);
+        const QString id = Message_NewId(address, numbers);
+        EXPECT_TRUE(id.endsWith("@" + domain + ">")) << id.toStdString();
+        EXPECT_EQ(Thread_MessageIds(id), QStringList{id}) << id.toStdString();
+    }
 }
 
 // A file name in another language: the disposition's continued UTF-8 parameter gives it back whole.

@@ -84,7 +84,7 @@ protected:
     QString m_record;
 };
 
-// LOGIN over the plain connection, offered by the server; CRAM-MD5 is tried first and refused.
+// LOGIN over the plain connection, the first of the methods the server offers (it offers no CRAM-MD5).
 TEST_F(SmtpServerTest, ThreeEmailsArriveIntactInOneConnection) {
     startServer();
     const std::int32_t a = queue("First", {"bob@example.test", "carol@example.test"},
@@ -147,8 +147,8 @@ TEST_F(SmtpServerTest, RefusedFirstEmailLeavesTheQueueAndTheOthersGo) {
     EXPECT_EQ(sentCount("bob@example.test"), 1);
 }
 
-// STARTTLS with the server's certificate checked against the test's own authority; PLAIN after LOGIN is
-// refused as unknown.
+// STARTTLS with the server's certificate checked against the test's own authority; then PLAIN, the one method
+// the server offers.
 TEST_F(SmtpServerTest, StartTlsThenPlain) {
     const QStringList certs = makeCertificates();
     startServer({"--tls", certs[1], certs[2], "--exclude", "LOGIN"});

@@ -187,7 +187,7 @@ TEST_F(SmtpSessionTest, CramMd5AfterMultiLineGreeting) {
 
 TEST_F(SmtpSessionTest, Fallbacks504To504ToPlain) {
     const std::int32_t id = queue("One", {"bob@example.test"});
-    converse(kGreeting, concat({{{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH LOGIN PLAIN"}},
+    converse(kGreeting, concat({{{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH CRAM-MD5 LOGIN PLAIN"}},
                                  {"AUTH CRAM-MD5", {"504 5.5.4 Unrecognized authentication type"}},
                                  {"NOOP", {"250 OK"}},
                                  {"AUTH LOGIN", {"504 5.5.4 Unrecognized authentication type"}},
@@ -201,7 +201,7 @@ TEST_F(SmtpSessionTest, Fallbacks504To504ToPlain) {
 
 TEST_F(SmtpSessionTest, LoginAfterCramMd5Refused) {
     const std::int32_t id = queue("One", {"bob@example.test"});
-    converse(kGreeting, concat({{{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH=LOGIN"}},
+    converse(kGreeting, concat({{{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH=CRAM-MD5 LOGIN"}},
                                  {"AUTH CRAM-MD5", {"503 5.5.1 Not now"}},
                                  {"NOOP", {"250 OK"}},
                                  {"AUTH LOGIN", {"334 VXNlcm5hbWU6"}},
@@ -227,8 +227,6 @@ TEST_F(SmtpSessionTest, Refused502SendsWithoutAuthentication) {
 TEST_F(SmtpSessionTest, WrongLoginPassword) {
     const std::int32_t id = queue("One", {"bob@example.test"});
     converse(kGreeting, {{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH LOGIN"}},
-                         {"AUTH CRAM-MD5", {"504 no"}},
-                         {"NOOP", {"250 OK"}},
                          {"AUTH LOGIN", {"334 VXNlcm5hbWU6"}},
                          {"YW5u", {"334 UGFzc3dvcmQ6"}},
                          {"czNjcmV0IHBhc3M=", {"535 5.7.8 Authentication credentials invalid"}},
@@ -240,7 +238,7 @@ TEST_F(SmtpSessionTest, WrongLoginPassword) {
     EXPECT_EQ(boxes[0].text, "535 5.7.8 Authentication credentials invalid");
 }
 
-// A method's last step refused: NOOP, QUIT, the method's box, the queue as it was.
+// A method's last step refused: NOOP, QUIT, the method's box with the server's reply, the queue as it was.
 TEST_F(SmtpSessionTest, RefusedAuthenticationShowsTheMethodsBox) {
     const QList<QPair<const char*, QList<Step>>> cases{
         {"CRAM-MD5", {{"AUTH CRAM-MD5", {"334 PDEyMzQ1QG1haWwudGVzdD4="}}, {"*", {"535 5.7.8 Bad"}}}},
@@ -269,8 +267,82 @@ TEST_F(SmtpSessionTest, RefusedAuthenticationShowsTheMethodsBox) {
         EXPECT_EQ(stored(id).first, kStateQueued);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].text, QStringLiteral("Tried to authenticate with the %1 method but failed.\nCheck that your "
-                                                "username and password are entered correctly!")
+                                                "username and password are entered correctly!\n\nThe server said:\n\n"
+                                                "       535 5.7.8 Bad")
                                      .arg(method));
+        EXPECT_EQ(boxes[0].title, "Lumora Email");
+    }
+}
+
+// Whatever the server answers when the log-in fails, or when it offers no method that can be used, the box
+// says so in words with the server's reply; nothing is sent and the email stays queued.
+TEST_F(SmtpSessionTest, EveryFailedLogInIsSaid) {
+    const auto notSent = [](const QString& refused, const QString& reply) {
+        return "Your SMTP server:\n\n       127.0.0.1\n\n" + refused +
+               ", so your emails have not been sent. They stay queued in your Out folder.\n\nThe server said:\n\n"
+               "       " +
+               reply;
+    };
+    const QList<Step> quit{{"NOOP", {"250 OK"}}, {"QUIT", {"221 Bye"}}};
+    struct Case {
+        const char* name;
+        QList<QByteArray> greeting;
+        QList<Step> steps;
+        QString box;
+    };
+    const QList<Case> cases{
+        {"greeting refused",
+         {"554 5.3.2 No service here"},
+         {},
+         notSent("refused the connection", "554 5.3.2 No service here")},
+        {"EHLO refused",
+         kGreeting,
+         {{"EHLO 127.0.0.1", {"554 5.7.1 Not you"}}},
+         notSent("refused to log you in", "554 5.7.1 Not you")},
+        {"CRAM-MD5 refused for now",
+         kGreeting,
+         {{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH CRAM-MD5 LOGIN"}},
+          {"AUTH CRAM-MD5", {"454 4.7.0 Temporary authentication failure"}}},
+         notSent("refused to log you in with the CRAM-MD5 method", "454 4.7.0 Temporary authentication failure")},
+        {"CRAM-MD5 answer refused for now",
+         kGreeting,
+         {{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH CRAM-MD5"}},
+          {"AUTH CRAM-MD5", {"334 PDEyMzQ1QG1haWwudGVzdD4="}},
+          {Smtp_CramMd5Answer("ann", "s3cret pass", "PDEyMzQ1QG1haWwudGVzdD4="), {"454 4.7.0 Try later"}}},
+         notSent("refused to log you in with the CRAM-MD5 method", "454 4.7.0 Try later")},
+        {"the one method offered refused as unknown",
+         kGreeting,
+         {{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH CRAM-MD5"}}, {"AUTH CRAM-MD5", {"504 5.5.4 No"}}},
+         notSent("refused to log you in with the CRAM-MD5 method", "504 5.5.4 No")},
+        {"LOGIN wants encryption",
+         kGreeting,
+         {{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH PLAIN LOGIN"}},
+          {"AUTH LOGIN", {"538 5.7.11 Encryption required for requested authentication mechanism"}}},
+         notSent("refused to log you in with the LOGIN method",
+                 "538 5.7.11 Encryption required for requested authentication mechanism")},
+        {"PLAIN too weak",
+         kGreeting,
+         {{"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH PLAIN"}},
+          {"AUTH PLAIN " + kPlainAnswer, {"534 5.7.9 Authentication mechanism is too weak"}}},
+         "Tried to authenticate with the PLAIN method but failed.\nCheck that your username and password are entered "
+         "correctly!\n\nThe server said:\n\n       534 5.7.9 Authentication mechanism is too weak"},
+        {"no method known",
+         kGreeting,
+         {{"EHLO 127.0.0.1", {"250-mail.test", "250-AUTH GSSAPI", "250 AUTH=NTLM XOAUTH2"}}},
+         "Your SMTP server:\n\n       127.0.0.1\n\noffers no way to log in that this program knows (it offers GSSAPI "
+         "NTLM XOAUTH2), so your emails have not been sent. They stay queued in your Out folder."},
+    };
+    const std::int32_t id = queue("Kept", {"bob@example.test"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        // A refused greeting closes the connection at once.
+        converse(c.greeting, c.steps + (c.greeting == kGreeting ? quit : QList<Step>()));
+        EXPECT_EQ(stored(id), qMakePair(int(kStateQueued), int(kStateQueued)));
+        // The box of a session closed at once follows once the reply's callback has ended.
+        platform::waitUntil([&] { return !boxes.isEmpty(); }, 10000);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].text.toStdString(), c.box.toStdString());
         EXPECT_EQ(boxes[0].title, "Lumora Email");
     }
 }
@@ -561,10 +633,6 @@ TEST_F(SmtpSessionTest, StartTlsWhenOffered) {
     converse(kGreeting, concat({{{"EHLO 127.0.0.1", {"250-mail.test", "250 STARTTLS"}},
                                  {"STARTTLS", {"220 Go ahead"}},
                                  {"EHLO 127.0.0.1", {"250-mail.test", "250 AUTH PLAIN"}},
-                                 {"AUTH CRAM-MD5", {"504 no"}},
-                                 {"NOOP", {"250 OK"}},
-                                 {"AUTH LOGIN", {"504 no"}},
-                                 {"NOOP", {"250 OK"}},
                                  {"AUTH PLAIN " + kPlainAnswer, {"235 OK"}},
                                  {"NOOP", {"250 OK"}}},
                                 deliverTo(),

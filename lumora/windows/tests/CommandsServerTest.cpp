@@ -1,6 +1,6 @@
 // The whole road of an email written in the window: composed, queued with Ctrl+Q, sent with Ctrl+M to a
-// real SMTP server (aiosmtpd on port 25) while the POP3 session asks a real dovecot (port 110), and sent
-// again. These tests need root; under CTest they hold both ports' locks.
+// real SMTP server (aiosmtpd, or postfix with dovecot's log-in, on port 25) while the POP3 session asks a real
+// dovecot (port 110), and sent again. These tests need root; under CTest they hold both ports' locks.
 #include "lumora/engine/Attachments.h"
 #include "lumora/engine/Brain.h"
 #include "lumora/engine/MailSocket.h"
@@ -15,11 +15,14 @@
 
 #include "platform/EventLoop.h"
 #include "tests/support/LocalServer.h"
+#include "tests/support/PostfixServer.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "tests/support/TextSamples.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -550,6 +553,44 @@ TEST_F(CommandsServerTest, EveryExitDuringAHeldEndOfDataAsksFirst) {
     ASSERT_TRUE(platform::waitUntil([&] { return window->client().smtpIdle(); }, 30000));
     EXPECT_EQ(delivered().size(), 1);
     EXPECT_EQ(std::get<1>(outState(id)), kStateSent);
+}
+
+// Lines pasted from other programs, whatever ends them (LF, CR, CR LF), and a line typed after Return, are
+// lines of the email: the body keeps each break as CR LF, and postfix (which refuses a line ending in a bare LF)
+// delivers them as lines, none of them encoded.
+TEST_F(CommandsServerTest, PastedLinesGoOutAsLines) {
+    if (const QString reason = orvel::test::PostfixServer::unavailableReason(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    orvel::test::PostfixServer postfix;
+    postfix.addUser("ann", "secret");
+    postfix.addMailbox("bob@example.org");
+    ASSERT_TRUE(postfix.start(kSmtpPort)) << postfix.errorString().toStdString();
+    ASSERT_NO_FATAL_FAILURE(useLocalServers("secret"));
+    start(false);
+    window->activateWindow();
+    QWidget* client = window->clientArea();
+
+    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateWriting);
+    QTest::keyClicks(client, "Pasted");
+    QTest::keyClick(client, Qt::Key_Tab);
+    for (const char* pasted : {"one\ntwo\n", "three\rfour\r", "five\r\nsix"}) {
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    }
+    QTest::keyClick(client, Qt::Key_Return);
+    QTest::keyClicks(client, "seven");
+    EXPECT_EQ(window->client().shownEmail()->body.toStdString(), "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven");
+    window->client().shownEmail()->recipients.append(EmailRecipient{"Bob", "bob@example.org"});
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(window->client().shownEmail()->state, kStateQueued);
+    window->postCommand(CMD_SEND_RECEIVE, ORIGIN_SEND_ONLY);
+    ASSERT_TRUE(postfix.waitForMessages("bob@example.org", 1)) << postfix.log().toStdString();
+    ASSERT_TRUE(platform::waitUntil([&] { return window->client().smtpIdle(); }, 30000));
+    const QByteArray message = postfix.messages("bob@example.org").first();
+    EXPECT_EQ(message.mid(message.indexOf("\n\n") + 2).toStdString(), "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+    EXPECT_FALSE(message.contains('\r'));
+    EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join("|").toStdString();
 }
 
 } // namespace

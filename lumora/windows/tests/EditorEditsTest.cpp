@@ -180,6 +180,20 @@ TEST_F(EditorEditsTest, DeletingCuttingAndPastingUndoAndRedo) {
     }
 }
 
+// A pasted text's lines end as typed ones do, in CR LF, whatever ends them on the clipboard; one undo takes the
+// whole paste back.
+TEST_F(EditorEditsTest, PastedLineBreaksBecomeCrLf) {
+    body("ab", 1, 1);
+    Undos_Clear(undos);
+    paste("x\ny\rz\r\n\nw");
+    EXPECT_EQ(email.body.toStdString(), "ax\r\ny\r\nz\r\n\r\nwb");
+    expectSelection(13, 13);
+    undo();
+    EXPECT_EQ(email.body, "ab");
+    redo();
+    EXPECT_EQ(email.body.toStdString(), "ax\r\ny\r\nz\r\n\r\nwb");
+}
+
 TEST_F(EditorEditsTest, PasteAsQuotation) {
     struct Case {
         QString text;
@@ -190,6 +204,8 @@ TEST_F(EditorEditsTest, PasteAsQuotation) {
         // Two one-letter lines: no CR is doubled.
         {"a\r\nb", "> a\r\n> b"},
         {"a\n\rb", "> a\r\n> b"},
+        // A line ended by CR alone is a line too.
+        {"a\rb\r\rc", "> a\r\n> b\r\n> \r\n> c"},
         {"x", "> x"},
         // A long line breaks before the word that reaches column 76.
         {longLine, "> " + QString("word ").repeated(14) + "\r\n> word word"},
