@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/EventLoop.h"
 #include "platform/Registry.h"
 #include "vl/foundation/clsPreference.h"
+#include "vl/net/FTPClient.h"
 
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
+// What the FTP client's tests share: the parts it noted for deletion, and a logon that waits for its outcome.
 namespace orvel::test {
 
 // The server paths of the parts of cut uploads noted for deletion, whatever their account.
@@ -16,6 +20,16 @@ inline QStringList notedFtpParts() {
     for (const QString& key : registry::subKeys(RegistryRoot::CurrentUser, leftovers))
         paths << registry::queryValue(RegistryRoot::CurrentUser, leftovers + '\\' + key, "Path").value.text;
     return paths;
+}
+
+// Starts the logon and waits for its outcome.
+inline bool logOnTo(vl::FTPClient& client, const QString& host, const QString& user, const QString& password,
+                    quint16 port) {
+    QSignalSpy finished(&client, &vl::FTPClient::logonFinished);
+    client.FTPLogon(host, user, password, 10, port);
+    if (finished.isEmpty() && !platform::waitUntil([&] { return !finished.isEmpty(); }, 30000))
+        return false;
+    return finished.first().first().toBool();
 }
 
 } // namespace orvel::test

@@ -23,6 +23,7 @@
 
 using namespace vl;
 using orvel::test::LocalServer;
+using orvel::test::logOnTo;
 
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
@@ -269,15 +270,6 @@ private:
             say("221 Bye");
     }
 };
-
-// Starts the logon and waits for its outcome.
-bool logOnTo(FTPClient& client, const QString& host, const QString& user, const QString& password, quint16 port) {
-    QSignalSpy finished(&client, &FTPClient::logonFinished);
-    client.FTPLogon(host, user, password, 10, port);
-    if (finished.isEmpty() && !platform::waitUntil([&] { return !finished.isEmpty(); }, 30000))
-        return false;
-    return finished.first().first().toBool();
-}
 
 // A client and the scripted server it talks to; the log gathers the client's lines.
 struct ScriptedSession {
