@@ -1172,17 +1172,20 @@ void FTPClient::fileEnded(bool sent, bool goOn, const QString& sentence) {
         emit fileSent(path);
     } else {
         m_notSent << sentence;
-        emit message(sentence);
-    }
-    if (!sent && !goOn && m_runNext < m_run.size()) {
-        QStringList rest;
-        for (qsizetype i = m_runNext; i < m_run.size(); ++i)
-            rest << QStringLiteral("\"%1\"").arg(RemoteFileName(m_run[i]));
-        m_notSent << QStringLiteral("Not sent: %1.").arg(rest.join(QStringLiteral(", ")));
+        if (const QString rest = goOn ? QString() : takeRest(); !rest.isEmpty())
+            m_notSent.last() += QStringLiteral(" Not sent: %1.").arg(rest);
         emit message(m_notSent.last());
-        m_runNext = m_run.size();
     }
     startNextFile();
+}
+
+// The files of the run not started yet, quoted and joined: the run starts none of them any more.
+QString FTPClient::takeRest() {
+    QStringList rest;
+    for (qsizetype i = m_runNext; i < m_run.size(); ++i)
+        rest << QStringLiteral("\"%1\"").arg(RemoteFileName(m_run[i]));
+    m_runNext = m_run.size();
+    return rest.join(QStringLiteral(", "));
 }
 
 // The run ends now (the session ended, Disconnect, the window closes): the file going up is not sent, and its
@@ -1190,7 +1193,6 @@ void FTPClient::fileEnded(bool sent, bool goOn, const QString& sentence) {
 void FTPClient::endRun(const QString& why) {
     if (!m_uploading)
         return;
-    const bool started = m_upload != nullptr;
     const qsizetype said = m_notSent.size();
     if (m_upload) {
         const QString sentence = m_upload->stop(why.isEmpty() ? QStringLiteral("it was stopped") : why);
@@ -1198,25 +1200,23 @@ void FTPClient::endRun(const QString& why) {
         if (!sentence.isEmpty())
             m_notSent << sentence;
     }
-    QStringList rest;
-    for (qsizetype i = m_runNext; i < m_run.size(); ++i)
-        rest << QStringLiteral("\"%1\"").arg(RemoteFileName(m_run[i]));
-    m_runNext = m_run.size();
-    if (!rest.isEmpty()) {
-        // The file that was going up said why; a run stopped before any file started says it here.
-        const QString names = rest.join(QStringLiteral(", "));
-        m_notSent << (started ? QStringLiteral("Not sent: %1.").arg(names)
-                              : QStringLiteral("Not sent: %1; %2.")
-                                    .arg(names, why.isEmpty() ? QStringLiteral("the connection was closed") : why));
+    if (const QString rest = takeRest(); !rest.isEmpty()) {
+        // The file that was going up said why; a run stopped before the next file started says it here.
+        if (m_notSent.size() > said)
+            m_notSent.last() += QStringLiteral(" Not sent: %1.").arg(rest);
+        else
+            m_notSent << QStringLiteral("Not sent: %1; %2.")
+                             .arg(rest, why.isEmpty() ? QStringLiteral("the connection was closed") : why);
     }
     if (m_notSent.size() > said)
-        emit message(m_notSent.mid(said).join(u' '));
+        emit message(m_notSent.last());
     endUploadRun(m_notSent.isEmpty());
 }
 
 void FTPClient::endUploadRun(bool completed) {
     platform::setMousePointer(platform::vbDefault);
-    m_uploadError = m_notSent.join(u' ');
+    // One line for each file that was not sent.
+    m_uploadError = m_notSent.join(QStringLiteral("\r\n"));
     m_uploading = false;
     m_run.clear();
     m_runNext = 0;

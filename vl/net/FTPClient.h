@@ -132,7 +132,8 @@ public:
     bool isUploading() const { return m_uploading; }
     // The local file the run sends now; empty when none.
     QString uploadingFile() const;
-    // What the last run did not send, naming each file and why; empty after a run that sent everything.
+    // What the last run did not send, a line for each file, naming it and why; empty after a run that sent
+    // everything.
     QString uploadError() const { return m_uploadError; }
     // The local paths of the files the last run sent (in place on the server under their names).
     QStringList sentFiles() const { return m_sent; }
@@ -260,6 +261,7 @@ private:
     // The upload run.
     void startNextFile();
     void fileEnded(bool sent, bool goOn, const QString& sentence);
+    QString takeRest();
     void endRun(const QString& why);
     void endUploadRun(bool completed);
     // Parts: deleting one, finding it gone, noting it for the next logon.

@@ -46,8 +46,8 @@ void FTPTransfer::open(const QString& address, int port, bool lines, Hooks hooks
     m_hooks = std::move(hooks);
     m_address = address;
     m_port = port;
-    m_lines = lines;
     m_active = true;
+    m_sendStarted = false;
     m_dataDone = false;
     m_replied = false;
     m_received = 0;
@@ -115,8 +115,9 @@ void FTPTransfer::onReceive(const QString& data) {
 }
 
 void FTPTransfer::send(QFile* file) {
-    if (!m_active || m_file || !file)
+    if (!m_active || m_sendStarted || !file)
         return;
+    m_sendStarted = true;
     m_file = file;
     m_atEnd = false;
     emit message(QStringLiteral("Sending  ") + QString::number(m_file->size()) + QStringLiteral(" bytes"));

@@ -87,8 +87,8 @@ private:
     QFile* m_file = nullptr;
     QString m_address;
     int m_port = 0;
-    bool m_lines = false;
     bool m_active = false;
+    bool m_sendStarted = false;
     bool m_sending = false;
     bool m_atEnd = false; // the whole file was read
     // The data side is over: the data connection closed, or the send loop ended.

@@ -612,6 +612,16 @@ TEST_F(FTPClientScriptedTest, ALocalFileIsOpenedBeforeItsStor) {
     EXPECT_EQ(s.client.uploadError(), "The file \"missing.html\" was not sent: it could not be read (No such file or "
                                       "directory).");
     EXPECT_TRUE(s.client.isConnected());
+
+    // A file that opens but fails while it is read: STOR's own answer comes before the part's DELE.
+    s.log.clear();
+    EXPECT_FALSE(s.upload({"/proc/self/mem"}));
+    EXPECT_TRUE(s.client.uploadError().startsWith("The file \"mem\" was not sent: it could not be read to its end ("))
+        << s.client.uploadError().toStdString();
+    const qsizetype confirmed = s.log.indexOf("226 Transfer complete");
+    const qsizetype deleted = s.log.indexOf("250 Deleted");
+    EXPECT_TRUE(confirmed >= 0 && deleted > confirmed) << s.text();
+    EXPECT_EQ(s.peer.files.keys(), QStringList({"gone.html", "next.html"})) << "the part stays";
 }
 
 // Every answer a command may get is taken by it: a refused RNTO is said at once in the server's words, its part
@@ -797,7 +807,7 @@ TEST_F(FTPClientScriptedTest, ARefusedBatchNamesEachFile) {
     EXPECT_FALSE(s.upload({writeFile("local/p3.html", "3"), writeFile("local/p4.html", "4")}));
     EXPECT_EQ(s.peer.received.filter("STOR").size(), 2);
     EXPECT_EQ(s.client.uploadError(),
-              "The file \"p3.html\" was not sent: the server answered \"553 Could not create file.\". The file "
+              "The file \"p3.html\" was not sent: the server answered \"553 Could not create file.\".\r\nThe file "
               "\"p4.html\" was not sent: the server answered \"553 Could not create file.\".");
 }
 
