@@ -20,8 +20,8 @@
 //   may replace (none there; one anyone may write; one of the account's owner or group with its write bit) goes up
 //   under a temporary name (STOR), is checked (SIZE) and renamed over the server's copy (RNFR, RNTO) only once the
 //   server confirmed the whole transfer, so that a cut never leaves a partial file in place of a whole one. Where
-//   the listing does not show the account's owner yet, the part's own listing line shows it. A file the account
-//   may not be shown to be allowed to replace goes by STOR to its own name: the server's permission decides.
+//   the listing does not show the account's owner yet, the part's own listing line shows it. A file the listing
+//   does not show to be the account's to replace goes by STOR to its own name: the server's permission decides.
 //   A file that fails deletes its part (DELE; where the server does not say it deleted it, a listing of its folder
 //   tells whether it is gone) or notes it for the next logon.
 namespace vl {

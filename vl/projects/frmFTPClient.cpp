@@ -632,8 +632,8 @@ void frmFTPClient::cmdSendFile_Click() {
     m_client->StartUpload(files);
 }
 
-// The pages a run that sent every file sent from the upload list leave it and the profile's stored list; what is
-// selected now plays no part.
+// After a run that sent every file: the files it sent from the upload list leave the list and the profile's stored
+// list, whatever is selected now.
 void frmFTPClient::removeSentFromUploadList() {
     QStringList sent;
     for (const QString& path : m_client->sentFiles())
