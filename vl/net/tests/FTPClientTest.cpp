@@ -286,16 +286,7 @@ struct ScriptedSession {
         client.gszRemotePath = folder;
         return logOnTo(client, "127.0.0.1", "u", "p", peer.port());
     }
-    // Sends `paths` and waits for the run's end: whether every file was sent.
-    bool upload(const QStringList& paths) {
-        QSignalSpy finished(&client, &FTPClient::uploadFinished);
-        client.StartUpload(paths);
-        if (!platform::waitUntil([&] { return !finished.isEmpty(); }, 60000)) {
-            ADD_FAILURE() << "the upload did not end\n" << text();
-            return false;
-        }
-        return finished.first().first().toBool();
-    }
+    bool upload(const QStringList& paths) { return orvel::test::uploadThrough(client, paths, log); }
     std::string text() const { return log.join('\n').toStdString(); }
 };
 

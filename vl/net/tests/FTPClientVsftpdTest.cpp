@@ -41,16 +41,7 @@ protected:
         ASSERT_TRUE(orvel::test::logOnTo(client, "127.0.0.1", "anonymous", "guest", server->port())) << text();
         ASSERT_TRUE(platform::waitUntil([&] { return !listed.isEmpty(); }, 30000)) << text();
     }
-    // Sends `paths` and waits for the run's end: whether every file was sent.
-    bool upload(const QStringList& paths) {
-        QSignalSpy finished(&client, &FTPClient::uploadFinished);
-        client.StartUpload(paths);
-        if (!platform::waitUntil([&] { return !finished.isEmpty(); }, 60000)) {
-            ADD_FAILURE() << "the upload did not end\n" << text();
-            return false;
-        }
-        return finished.first().first().toBool();
-    }
+    bool upload(const QStringList& paths) { return orvel::test::uploadThrough(client, paths, log); }
     std::string text() const { return log.join('\n').toStdString(); }
     static QByteArray sha256(const QByteArray& bytes) {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
