@@ -46,6 +46,7 @@ void FTPTransfer::open(const QString& address, int port, bool lines, Hooks hooks
     m_hooks = std::move(hooks);
     m_address = address;
     m_port = port;
+    m_lines = lines;
     m_active = true;
     m_sendStarted = false;
     m_dataDone = false;
@@ -189,6 +190,7 @@ void FTPTransfer::endSending() {
     if (!m_sending)
         return;
     m_drainTimer.stop();
+    m_outcome.readToEnd = m_atEnd && m_block.isEmpty();
     m_outcome.written = m_data.bytesWritten();
     bool whole =
         m_atEnd && m_block.isEmpty() && m_outcome.error.isEmpty() && m_data.state() == SocketControl::StateConnected;
@@ -248,9 +250,11 @@ void FTPTransfer::replied(const FTPReply& reply) {
     m_outcome.reply = reply;
     if (reply.positive()) {
         // Confirmed: the data side still ends on its own (the last lines of a listing, the last blocks of a file);
-        // one whose data connection is gone already ends now.
-        if (!m_sending && m_data.state() != SocketControl::StateConnected)
+        // one whose data connection is gone already ends now, and so does an upload that never started sending.
+        if (!m_sending && (m_data.state() != SocketControl::StateConnected || (!m_lines && !m_sendStarted))) {
+            closeData();
             m_dataDone = true;
+        }
         finishIfDue();
         return;
     }

@@ -33,8 +33,9 @@ public:
         bool connected = false;
         // Why the data side did not go whole, as the end of a sentence; empty when it did.
         QString error;
-        // The local file could not be read to its end.
+        // The local file could not be read to its end; it was read to its end and handed to the data connection.
         bool readFailed = false;
+        bool readToEnd = false;
         // An upload: the bytes read from the file, and those the data connection wrote out.
         qint64 length = 0;
         qint64 written = 0;
@@ -87,6 +88,7 @@ private:
     QFile* m_file = nullptr;
     QString m_address;
     int m_port = 0;
+    bool m_lines = false; // a listing's lines, not a file's bytes
     bool m_active = false;
     bool m_sendStarted = false;
     bool m_sending = false;

@@ -149,44 +149,48 @@ void FTPUpload::stored(const FTPTransfer::Outcome& outcome) {
 // A server can confirm a transfer whose data connection it lost: its SIZE tells. Where it has no SIZE, the count
 // of what went out stands. A copy the server holds whole is whole, whatever its data connection's end looked like.
 void FTPUpload::checkCopy(const FTPTransfer::Outcome& outcome) {
-    m_session.command(QStringLiteral("SIZE ") + (m_direct ? m_remote : m_temporary), true,
-                      [this, outcome](const FTPReply& size) {
-                          bool number = false;
-                          const qint64 held = size.line.mid(4).trimmed().toLongLong(&number);
-                          QString failure;
-                          if (size.code == 213 && number) {
-                              if (held != outcome.length)
-                                  failure = QStringLiteral("the server holds %1 of its %2 bytes.")
-                                                .arg(FTPCount(held), FTPCount(outcome.length));
-                          } else if (!outcome.error.isEmpty()) {
-                              failure = outcome.error;
-                          } else if (outcome.written != outcome.length) {
-                              failure = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
-                                            .arg(FTPCount(outcome.written), FTPCount(outcome.length));
-                          }
-                          if (size.refusal())
-                              m_sizeRefusal = size.line;
-                          if (!failure.isEmpty()) {
-                              if (m_direct) {
-                                  finish(false, false,
-                                         QStringLiteral("The file \"%1\" was not sent whole: %2 The server's copy of "
-                                                        "it may be incomplete.")
-                                             .arg(m_remote, failure));
-                                  return;
-                              }
-                              m_failure = notSent(failure);
-                              dropPart([this](const QString& note) {
-                                  finish(false, false, note.isEmpty() ? m_failure : m_failure + u' ' + note);
-                              });
-                              return;
-                          }
-                          if (m_direct)
-                              finish(true, true);
-                          else if (m_existing && mayReplace() == Right::Unknown)
-                              learnOwner();
-                          else
-                              rename();
-                      });
+    m_session.command(
+        QStringLiteral("SIZE ") + (m_direct ? m_remote : m_temporary), true, [this, outcome](const FTPReply& size) {
+            bool number = false;
+            const qint64 held = size.line.mid(4).trimmed().toLongLong(&number);
+            // What went out when the file was read to its end, else what the file holds.
+            const qint64 length = outcome.readToEnd ? outcome.length : m_file.size();
+            QString failure;
+            if (size.code == 213 && number) {
+                if (held != length)
+                    failure =
+                        QStringLiteral("the server holds %1 of its %2 bytes.").arg(FTPCount(held), FTPCount(length));
+            } else if (!outcome.error.isEmpty()) {
+                failure = outcome.error;
+            } else if (!outcome.readToEnd) {
+                failure = QStringLiteral("the server confirmed it before the whole file was sent.");
+            } else if (outcome.written != outcome.length) {
+                failure = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
+                              .arg(FTPCount(outcome.written), FTPCount(outcome.length));
+            }
+            if (size.refusal())
+                m_sizeRefusal = size.line;
+            if (!failure.isEmpty()) {
+                if (m_direct) {
+                    finish(false, false,
+                           QStringLiteral("The file \"%1\" was not sent whole: %2 The server's copy of "
+                                          "it may be incomplete.")
+                               .arg(m_remote, failure));
+                    return;
+                }
+                m_failure = notSent(failure);
+                dropPart([this](const QString& note) {
+                    finish(false, false, note.isEmpty() ? m_failure : m_failure + u' ' + note);
+                });
+                return;
+            }
+            if (m_direct)
+                finish(true, true);
+            else if (m_existing && mayReplace() == Right::Unknown)
+                learnOwner();
+            else
+                rename();
+        });
 }
 
 // The part the account just stored shows the account's owner and group as the listing writes them.

@@ -705,6 +705,25 @@ TEST_F(FTPClientScriptedTest, AWholeFileIsNeverCalledCut) {
     }
 }
 
+// A STOR the server confirms before it asked for any data holds nothing of the file: it is not sent, and the
+// client does not wait for a data connection that nothing will end.
+TEST_F(FTPClientScriptedTest, AStorConfirmedBeforeAnyDataIsNotSent) {
+    ScriptedSession s;
+    s.client.setReplyTimeout(3000);
+    s.peer.on["STOR"] = [&](const QString& arg) {
+        s.peer.files[arg].clear();
+        s.peer.say("226 Transfer complete");
+    };
+    ASSERT_TRUE(s.logOn());
+    EXPECT_FALSE(s.upload({writeFile("local/early.bin", "early")}));
+    EXPECT_TRUE(s.client.uploadError().startsWith("The file \"early.bin\" was not sent: the server holds 0 of its 5 "
+                                                  "bytes."))
+        << s.client.uploadError().toStdString();
+    EXPECT_FALSE(s.log.contains("Time out !")) << s.text();
+    EXPECT_TRUE(s.client.isConnected());
+    EXPECT_EQ(s.peer.files.keys(), QStringList());
+}
+
 // The logon's change of folder held past its time: the upload waiting for it is named with the reason.
 TEST_F(FTPClientScriptedTest, AStopBeforeAnyFileStartedGivesItsReason) {
     ScriptedSession s;
