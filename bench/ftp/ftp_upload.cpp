@@ -1,6 +1,7 @@
 // Uploads one file through the main program's FTP client, as its upload window does (logon, the change to the
-// remote folder, STOR under a temporary name, SIZE, the rename, the folder's listing), and prints the time from
-// the logon's start to the upload's end. Driven by bench/ftp-upload.py, which runs the server and curl beside it.
+// remote folder, the listing of the file's name, STOR under a temporary name, SIZE, the part's listing where the
+// server's copy belongs to someone, the rename, the folder's listing), and prints the time from the logon's start
+// to the upload's end. Driven by bench/ftp-upload.py, which runs the server and curl beside it.
 //
 //   bench_ftp_upload <local file> <port> [user] [password]
 //

@@ -7,6 +7,7 @@
 #include "vl/foundation/modDSSock.h"
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
+#include "vl/net/FTPUpload.h"
 #include "vl/net/modDSSockets.h"
 
 #include <QCryptographicHash>
@@ -29,14 +30,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 bool isDataVerb(const QString& verb) {
     static const QStringList verbs = {"RETR", "APPE", "LIST", "NLST", "STOR", "STOU"};
     return verbs.contains(verb);
-}
-
-// "###,###,##0"
-QString groupThousands(qint64 value) {
-    QString digits = QString::number(value);
-    for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, u',');
-    return digits;
 }
 
 // The parts of cut uploads still on a server live in the registry until they are deleted, so that a restart
@@ -62,6 +55,19 @@ bool rememberLeftover(const QString& session, const QString& path, QString* erro
         {{key, QStringLiteral("Account"), account}, {key, QStringLiteral("Path"), where}}, error);
 }
 
+// Accounts ("user@host:port") are the same when their user names and ports are and their hosts are the same name
+// as typed, without regard to case (host names have none).
+bool sameAccount(const QString& a, const QString& b) {
+    const qsizetype atA = a.lastIndexOf(u'@');
+    const qsizetype atB = b.lastIndexOf(u'@');
+    const qsizetype colonA = a.lastIndexOf(u':');
+    const qsizetype colonB = b.lastIndexOf(u':');
+    if (atA < 0 || atB < 0 || colonA < atA || colonB < atB)
+        return a == b;
+    return a.left(atA) == b.left(atB) && a.mid(colonA) == b.mid(colonB) &&
+           a.mid(atA + 1, colonA - atA - 1).compare(b.mid(atB + 1, colonB - atB - 1), Qt::CaseInsensitive) == 0;
+}
+
 // The parts left on this account's server: the full path of each, and the key of its record.
 QList<std::pair<QString, QString>> leftoversOf(const QString& session) {
     using namespace platform;
@@ -70,7 +76,7 @@ QList<std::pair<QString, QString>> leftoversOf(const QString& session) {
         const QString key = leftoversKey() + u'\\' + name;
         const RegistryRead account = registry::queryValue(RegistryRoot::CurrentUser, key, QStringLiteral("Account"));
         const RegistryRead path = registry::queryValue(RegistryRoot::CurrentUser, key, QStringLiteral("Path"));
-        if (account.status == RegistryStatus::Ok && account.value.text == session &&
+        if (account.status == RegistryStatus::Ok && sameAccount(account.value.text, session) &&
             path.status == RegistryStatus::Ok && !path.value.text.isEmpty())
             paths.append({path.value.text, key});
     }
@@ -99,8 +105,21 @@ QString quotedFolder(const QString& line) {
     return {};
 }
 
-QString pathIn(const QString& folder, const QString& name) {
-    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+// Shows an entry as a folder, or as the file its name says.
+void setKind(FTPRemoteEntry& entry, bool folder) {
+    if (folder) {
+        entry.text = u' ' + entry.name;
+        entry.icon = QStringLiteral("Folder");
+        entry.type = QStringLiteral("Folder");
+    } else if (IsWebPageFile(entry.name)) {
+        entry.text = entry.name;
+        entry.icon = QStringLiteral("WebFile");
+        entry.type = QStringLiteral("HTML File");
+    } else {
+        entry.text = entry.name;
+        entry.icon = QStringLiteral("WinFile");
+        entry.type = QStringLiteral("File");
+    }
 }
 
 } // namespace
@@ -156,41 +175,30 @@ std::optional<FTPRemoteEntry> ParseRemoteListLine(const QString& line, const QSt
     while (at < text.size() && text[at] == u' ')
         ++at;
     const QString rest = text.mid(at);
-    const QString field0 = fields[0];
-    const auto field = [&fields](int n) { return fields[n]; };
 
     FTPRemoteEntry entry;
-    QString name;
+    entry.mode = fields[0];
+    entry.owner = fields[2];
+    entry.group = fields[3];
+    // A link is listed under its own name; the target it names follows the arrow.
     const qsizetype arrow = rest.indexOf(QLatin1String(" -> "));
-    if (field0.startsWith(u'l') && arrow >= 0) {
-        name = rest.mid(arrow + 4).trimmed();
-        entry.key = name;
+    if (entry.mode.startsWith(u'l') && arrow >= 0) {
+        entry.name = rest.left(arrow);
+        entry.target = rest.mid(arrow + 4).trimmed();
     } else {
-        name = rest;
-        entry.key = remotePath + (remotePath.endsWith(u'/') ? QString() : QStringLiteral("/")) + name;
+        entry.name = rest;
     }
-    if (name.trimmed().isEmpty())
+    if (entry.name.trimmed().isEmpty())
         return std::nullopt;
+    entry.key = remotePath + (remotePath.endsWith(u'/') ? QString() : QStringLiteral("/")) + entry.name;
     entry.tag = entry.key;
-    if (field0.startsWith(u'd') || field0.startsWith(u'l')) {
-        entry.text = u' ' + name;
-        entry.icon = QStringLiteral("Folder");
-        entry.type = QStringLiteral("Folder");
-    } else if (IsWebPageFile(name)) {
-        entry.text = name;
-        entry.icon = QStringLiteral("WebFile");
-        entry.type = QStringLiteral("HTML File");
-    } else {
-        entry.text = name;
-        entry.icon = QStringLiteral("WinFile");
-        entry.type = QStringLiteral("File");
-    }
+    setKind(entry, entry.mode.startsWith(u'd') || entry.mode.startsWith(u'l'));
     // A size that is no number leaves the entry without size and date.
     bool number = false;
-    const qint64 size = field(4).toLongLong(&number);
+    const qint64 size = fields[4].toLongLong(&number);
     if (number && size >= 0) {
-        entry.size = groupThousands(size / 1024) + QStringLiteral(" KB");
-        entry.date = field(5) + u' ' + field(6) + u' ' + field(7);
+        entry.size = FTPCount(size / 1024) + QStringLiteral(" KB");
+        entry.date = fields[5] + u' ' + fields[6] + u' ' + fields[7];
     }
     return entry;
 }
@@ -229,6 +237,10 @@ QString RemoteFileName(const QString& localPath) {
     return localPath.mid(cut + 1);
 }
 
+QString RemotePathIn(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
 FTPClient::FTPClient(QObject* parent) : QObject(parent) {
     m_control.setObjectName(QStringLiteral("dsSocket1"));
     m_control.setLineMode(true);
@@ -243,15 +255,10 @@ FTPClient::FTPClient(QObject* parent) : QObject(parent) {
 
     connect(&m_control, &SocketControl::Connect, this, &FTPClient::onControlConnect);
     connect(&m_control, &SocketControl::Receive, this, &FTPClient::onControlReceive);
-    connect(&m_control, &SocketControl::SendReady, this, &FTPClient::onControlSendReady);
+    connect(&m_control, &SocketControl::SendReady, this, [] { SetSendReadyFlag(true); });
     connect(&m_control, &SocketControl::Close, this, &FTPClient::onControlClose);
     connect(&m_control, &SocketControl::Exception, this, &FTPClient::onControlException);
-    connect(&m_transfer, &FTPTransfer::message, this, &FTPClient::message);
-    connect(&m_transfer, &FTPTransfer::connected, this, &FTPClient::onTransferConnected);
-    connect(&m_transfer, &FTPTransfer::received, this, &FTPClient::onTransferReceived);
-    // Each block that goes out restarts the wait for the transfer's reply.
-    connect(&m_transfer, &FTPTransfer::progress, &m_replyTimer, qOverload<>(&QTimer::start));
-    connect(&m_transfer, &FTPTransfer::finished, this, &FTPClient::onTransferFinished);
+    connect(&m_listing, &FTPTransfer::message, this, &FTPClient::message);
     connect(&m_jobTimer, &QTimer::timeout, this, &FTPClient::runNextJob);
     connect(&m_replyTimer, &QTimer::timeout, this, &FTPClient::onReplyTimeout);
     connect(&m_logonTimer, &QTimer::timeout, this, [this] {
@@ -267,16 +274,305 @@ FTPClient::FTPClient(QObject* parent) : QObject(parent) {
 FTPClient::~FTPClient() {
     // No signal may reach a half-destroyed client; a run still going stops and its part is noted.
     m_control.disconnect(this);
-    m_transfer.disconnect(this);
+    m_listing.disconnect(this);
     blockSignals(true);
-    stopUpload();
-    m_jobs.clear();
-    m_step = nullptr;
+    endRun({});
+    dropSteps();
     m_control.close();
-    m_transfer.abandon();
 }
 
-// ---- Jobs and steps --------------------------------------------------------------------------------
+// ---- Lines and replies ----------------------------------------------------------------------------
+
+FTPClient::Wire FTPClient::wireFor(const QString& verb) {
+    // What any command may get: the server closing, a syntax error, a command or parameter it lacks, a command out
+    // of sequence, no logon.
+    Wire wire{verb, {421, 500, 501, 502, 503, 504, 530}, false, false, {}, {}};
+    const auto take = [&wire](std::initializer_list<int> codes) { wire.finals.append(QList<int>(codes)); };
+    // A command that names a file or folder also takes the server's file-system refusals.
+    const auto namesAFile = [&take] { take({450, 451, 452, 550, 551, 552, 553}); };
+    if (verb == QLatin1String("USER")) {
+        take({230, 331, 332});
+    } else if (verb == QLatin1String("PASS")) {
+        take({230, 202, 332});
+    } else if (verb == QLatin1String("TYPE")) {
+        take({200});
+    } else if (verb == QLatin1String("PASV")) {
+        take({227});
+    } else if (verb == QLatin1String("CWD")) {
+        take({250, 200});
+        namesAFile();
+    } else if (verb == QLatin1String("PWD")) {
+        take({257, 550});
+    } else if (verb == QLatin1String("SIZE")) {
+        take({213});
+        namesAFile();
+    } else if (verb == QLatin1String("RNFR")) {
+        take({350});
+        namesAFile();
+    } else if (verb == QLatin1String("RNTO")) {
+        take({250, 532});
+        namesAFile();
+    } else if (verb == QLatin1String("DELE")) {
+        take({250});
+        namesAFile();
+    } else if (verb == QLatin1String("QUIT")) {
+        wire.finals = {221, 500, 421};
+    } else if (isDataVerb(verb)) {
+        wire.preliminary = true;
+        take({226, 250, 425, 426, 532});
+        namesAFile();
+    } else {
+        take({200, 202});
+    }
+    return wire;
+}
+
+void FTPClient::sendLine(const QString& line, Wire wire) {
+    // One command at a time: nothing goes out while another's reply is owed.
+    Q_ASSERT(!m_wire);
+    if (m_wire) {
+        WriteErrorLog(QStringLiteral("FTPClient error: ") + wire.verb +
+                      QStringLiteral(" was held back: the reply to ") + m_wire->verb +
+                      QStringLiteral(" is still owed"));
+        return;
+    }
+    WriteDebugLog(QStringLiteral("SendData (100): ") + (line.startsWith(QLatin1String("PASS "), Qt::CaseInsensitive)
+                                                            ? QStringLiteral("PASS ****")
+                                                            : line.left(100)));
+    m_lastVerb = line.left(4).toUpper();
+    m_wire = std::move(wire);
+    m_replyTimer.start();
+    // A command line is short: the control connection takes it whatever it still holds to write.
+    if (const SocketControl::Error error = m_control.send(line + kCrLf))
+        WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
+}
+
+void FTPClient::onControlReceive(const QString& data) {
+    QString line = data;
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    const int code = FTPReplyCode(line);
+    // Only the last line of a reply ("220 ...", not "220-...") acts; the lines before it are shown.
+    const bool last = code != 0 && line.size() >= 3 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() &&
+                      (line.size() == 3 || line[3] != u'-');
+    if (!last) {
+        emit message(line);
+        return;
+    }
+    routeReply(line, code);
+}
+
+// A reply goes to the command that waits for it, when that command takes it; any other is logged and dropped,
+// never handed to the command that waits next.
+void FTPClient::routeReply(const QString& line, int code) {
+    if (code != 503)
+        emit message(line);
+    // The server closes the session: whatever waits ends with it.
+    if (code == 421 && m_state != State::Quitting) {
+        SocketDisconnect(m_control);
+        controlLost(QStringLiteral("the server closed the connection (\"%1\")").arg(line));
+        return;
+    }
+    const bool preliminary = code >= 100 && code < 200;
+    const bool taken = m_wire && (preliminary ? m_wire->preliminary && !m_wire->preliminaryTaken
+                                              : m_wire->finals.contains(code) || m_wire->verb.isEmpty());
+    if (!taken) {
+        const QString waiting = m_wire ? (m_wire->verb.isEmpty() ? QStringLiteral("the greeting") : m_wire->verb)
+                                       : QStringLiteral("no command");
+        emit message(QStringLiteral("Reply dropped (it answers no command; waiting for %1): %2").arg(waiting, line));
+        WriteDebugLog(QStringLiteral("FTPClient: reply dropped, waiting for ") + waiting + QStringLiteral(": ") + line);
+        return;
+    }
+    if (preliminary) {
+        // The data command's transfer starts (or the greeting is delayed); its final reply is still owed.
+        m_wire->preliminaryTaken = true;
+        m_replyTimer.start();
+        if (m_wire->onPreliminary)
+            m_wire->onPreliminary();
+        return;
+    }
+    Wire wire = std::move(*m_wire);
+    m_wire.reset();
+    m_replyTimer.stop();
+    if (code >= 300) {
+        platform::setMousePointer(platform::vbDefault);
+        if (!m_uploading)
+            emit sendButtonEnabled(true);
+    }
+    if (wire.onFinal)
+        wire.onFinal(FTPReply{qint16(code), line});
+}
+
+void FTPClient::onReplyTimeout() {
+    emit rawMessage(QStringLiteral("Time out !"));
+    if (m_state == State::Quitting) {
+        m_state = State::Closed;
+        m_wire.reset();
+        closeControl();
+        return;
+    }
+    // A clean-up command left unanswered ends the clean-up, not the logon.
+    if (m_state == State::CleaningUp) {
+        cleanUpUnanswered();
+        return;
+    }
+    // A reply that comes after this would answer whatever command waits next: the session ends here.
+    endSession(QStringLiteral("the server did not answer in time, and the connection was closed"));
+}
+
+// ---- Commands ----------------------------------------------------------------------------------------
+
+void FTPClient::typed(bool binary, Then then) {
+    if (binary == m_currentBinary) {
+        then(FTPReply{200, {}});
+        return;
+    }
+    Wire wire = wireFor(QStringLiteral("TYPE"));
+    wire.onFinal = [this, binary, then = std::move(then)](const FTPReply& reply) {
+        if (reply.code == 200) {
+            const QString upper = reply.line.toUpper();
+            if (upper.contains(QLatin1String("SET TO A")))
+                m_currentBinary = false;
+            else if (upper.contains(QLatin1String("SET TO I")))
+                m_currentBinary = true;
+            else
+                m_currentBinary = binary;
+        }
+        then(reply);
+    };
+    sendLine(binary ? QStringLiteral("TYPE I") : QStringLiteral("TYPE A"), std::move(wire));
+}
+
+void FTPClient::command(const QString& line, bool binary, Then then) {
+    const auto ended = [this, then](const FTPReply& reply) {
+        emit commandEnded(reply.code);
+        then(reply);
+    };
+    if (m_control.state() != SocketControl::StateConnected) {
+        ended(FTPReply{FTPReply::kControlClosed, {}});
+        return;
+    }
+    typed(binary, [this, line, ended](const FTPReply& type) {
+        if (type.code != 200) {
+            ended(type);
+            return;
+        }
+        Wire wire = wireFor(line.section(u' ', 0, 0).toUpper());
+        wire.onFinal = ended;
+        sendLine(line, std::move(wire));
+    });
+}
+
+void FTPClient::dataCommand(const QString& line, bool binary, bool lines, FTPTransfer& transfer, DataHooks hooks,
+                            DataThen then) {
+    const auto ended = [this, then](const FTPTransfer::Outcome& outcome) {
+        m_data = nullptr;
+        emit commandEnded(outcome.reply.code);
+        then(outcome);
+    };
+    const auto refused = [ended](const FTPReply& reply) {
+        FTPTransfer::Outcome outcome;
+        outcome.reply = reply;
+        ended(outcome);
+    };
+    if (m_control.state() != SocketControl::StateConnected) {
+        refused(FTPReply{FTPReply::kControlClosed, {}});
+        return;
+    }
+    typed(binary, [this, line, lines, &transfer, hooks, ended, refused](const FTPReply& type) {
+        if (type.code != 200) {
+            refused(type);
+            return;
+        }
+        Wire pasv = wireFor(QStringLiteral("PASV"));
+        pasv.onFinal = [this, line, lines, &transfer, hooks, ended, refused](const FTPReply& reply) {
+            QString named;
+            int port = 0;
+            if (reply.code != 227) {
+                refused(reply);
+                return;
+            }
+            if (!ParsePassiveReply(reply.line, &named, &port)) {
+                emit message(QStringLiteral("Could not understand format - Data connection not made."));
+                FTPTransfer::Outcome outcome;
+                outcome.reply = {FTPReply::kDataClosed, {}};
+                outcome.error =
+                    QStringLiteral("the server's answer to PASV could not be read (\"%1\").").arg(reply.line);
+                ended(outcome);
+                return;
+            }
+            m_data = &transfer;
+            FTPTransfer::Hooks data;
+            // The data connection is there: the data command goes out; its final reply joins the data side's end.
+            data.connected = [this, line, &transfer, hooks] {
+                Wire wire = wireFor(line.section(u' ', 0, 0).toUpper());
+                wire.onPreliminary = hooks.accepted;
+                wire.onFinal = [this, &transfer](const FTPReply& final) {
+                    transfer.replied(final);
+                    // The data side still ends on its own; the time-out bounds that wait too.
+                    if (transfer.isActive())
+                        m_replyTimer.start();
+                };
+                if (hooks.sent)
+                    hooks.sent();
+                sendLine(line, std::move(wire));
+            };
+            data.line = hooks.line;
+            // Each block that goes out restarts the wait for the transfer's reply.
+            data.progress = [this] { m_replyTimer.start(); };
+            data.finished = [this, ended](const FTPTransfer::Outcome& outcome) {
+                m_replyTimer.stop();
+                ended(outcome);
+            };
+            transfer.open(controlPeerAddress(), port, lines, std::move(data));
+        };
+        sendLine(QStringLiteral("PASV"), std::move(pasv));
+    });
+}
+
+QString FTPClient::controlPeerAddress() const {
+    // The data connection goes to the host that carries the control connection, whatever address a
+    // 227 reply names: a server behind address translation names one that cannot be reached, and a
+    // hostile one could name any host.
+    const int handle = m_control.socketHandle();
+    if (handle >= 0) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+            QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
+            bool isV4 = false;
+            const quint32 v4 = address.toIPv4Address(&isV4);
+            if (isV4)
+                return QHostAddress(v4).toString();
+            if (!address.isNull())
+                return address.toString();
+        }
+    }
+    return m_control.remoteDotAddr().isEmpty() ? m_control.remoteHost() : m_control.remoteDotAddr();
+}
+
+void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const QString&) {
+    enqueue([this, command, nBinaryMode] {
+        if (!isDataVerb(command.left(4).toUpper())) {
+            this->command(command, nBinaryMode, [this](const FTPReply&) { jobDone(); });
+            return;
+        }
+        DataHooks hooks;
+        hooks.line = [this](const QString& line) { emit message(line); };
+        dataCommand(command, nBinaryMode, !nBinaryMode, m_listing, hooks,
+                    [this](const FTPTransfer::Outcome&) { jobDone(); });
+    });
+}
+
+void FTPClient::CloseDataConnection() {
+    WriteDebugLog(QStringLiteral("CloseDataConnection"));
+    if (m_data)
+        m_data->abandon();
+    m_data = nullptr;
+    m_listing.abandon();
+}
+
+// ---- Jobs ------------------------------------------------------------------------------------------
 
 void FTPClient::enqueue(std::function<void()> job, bool first) {
     if (first)
@@ -303,39 +599,23 @@ void FTPClient::jobDone() {
         m_jobTimer.start();
 }
 
-void FTPClient::command(const QString& line, bool binary, Step then, const QString& file) {
-    // A data connection of an earlier command that is still there would end this one's step when it closes.
-    CloseDataConnection();
-    m_pendingCommand.clear();
-    m_step = std::move(then);
-    if (m_control.state() != SocketControl::StateConnected) {
-        deliver(kControlClosed);
-        return;
-    }
-    m_replyTimer.start();
-    SendFTPCommand(line, binary, file);
-}
-
-void FTPClient::deliver(qint16 result) {
+// Ends every command and job at once: what still comes from the server answers nothing.
+void FTPClient::dropSteps() {
+    m_jobTimer.stop();
     m_replyTimer.stop();
-    if (!m_step)
-        return;
-    Step step = std::move(m_step);
-    m_step = nullptr;
-    emit commandEnded(result);
-    step(result);
+    m_jobs.clear();
+    m_wire.reset();
+    m_links.clear();
+    m_listed.clear();
+    CloseDataConnection();
+    m_busy = false;
 }
 
-void FTPClient::onReplyTimeout() {
-    emit rawMessage(QStringLiteral("Time out !"));
-    if (m_state == State::Quitting) {
-        m_state = State::Closed;
-        m_wire.reset();
-        SocketDisconnect(m_control);
-        return;
-    }
-    // A reply that comes after this would answer whatever command waits next: the session ends here.
-    endSession(QStringLiteral("the server did not answer in time, and the connection was closed"));
+// ---- The session's end -------------------------------------------------------------------------------
+
+void FTPClient::closeControl() {
+    SocketDisconnect(m_control);
+    m_control.close();
 }
 
 // Ends the session at once: the running upload stops (its part noted and said), the queue goes, the connection
@@ -347,14 +627,12 @@ void FTPClient::endSession(const QString& why) {
         finishLogon(false);
         return;
     }
-    stopUpload(why);
-    endQueuedRun(why);
-    dropSteps();
     const bool wasOpen = m_connected || m_state != State::Closed;
     m_state = State::Closed;
     m_connected = false;
-    SocketDisconnect(m_control);
-    m_control.close();
+    dropSteps();
+    closeControl();
+    endRun(why);
     platform::setMousePointer(platform::vbDefault);
     if (wasOpen) {
         emit message(QStringLiteral("Disconnect !"));
@@ -364,17 +642,94 @@ void FTPClient::endSession(const QString& why) {
     }
 }
 
-// Ends every step and job at once: what still comes from the server answers nothing.
-void FTPClient::dropSteps() {
-    m_jobTimer.stop();
-    m_replyTimer.stop();
-    m_jobs.clear();
-    m_step = nullptr;
+// The server went away, or closed the session (421): a reply still awaited will not come, and the toolbar offers
+// Connect again.
+void FTPClient::controlLost(const QString& why) {
     m_wire.reset();
-    m_probing = false;
-    m_pendingCommand.clear();
-    CloseDataConnection();
-    m_busy = false;
+    if (m_state == State::Quitting) {
+        m_state = State::Closed;
+        m_replyTimer.stop();
+        closeControl();
+        return;
+    }
+    const bool wasConnected = m_connected || m_state != State::Closed;
+    m_connected = false;
+    if (isLoggingOn()) {
+        if (m_logonError.isEmpty())
+            m_logonError = QStringLiteral("The logon to %1 failed: %2.").arg(m_session, why);
+        finishLogon(false);
+        return;
+    }
+    m_state = State::Closed;
+    dropSteps();
+    endRun(why);
+    if (wasConnected) {
+        emit disconnectButtonEnabled(false);
+        emit connectButtonEnabled(true);
+    }
+}
+
+void FTPClient::onControlClose(int, const QString&) {
+    WriteDebugLog(QStringLiteral("dsSocket1_Close"));
+    SetSocketConnectedFlag(false);
+    controlLost(QStringLiteral("the server closed the connection"));
+    platform::setMousePointer(platform::vbDefault);
+}
+
+void FTPClient::onControlException(int code, const QString& description) {
+    WriteDebugLog(QStringLiteral("dsSocket1_Exception"));
+    emit message(QStringLiteral("DSSocket1 Error") + QString::number(code) + QStringLiteral(": ") + description);
+    if (m_state == State::Connecting && !m_connected)
+        controlLost(QStringLiteral("the connection could not be made (%1)").arg(description));
+    else
+        controlLost(QStringLiteral("the connection to the server broke (%1)").arg(description));
+}
+
+void FTPClient::DisconnectSite() {
+    // With a reply owed, QUIT would be taken for its answer's place: the connection closes at once instead.
+    const bool owed = m_wire.has_value() || m_data != nullptr;
+    endRun({});
+    dropSteps();
+    if (isLoggingOn()) {
+        finishLogon(false);
+    } else if (m_connected) {
+        platform::setMousePointer(platform::vbHourglass);
+        m_connected = false;
+        if (m_control.state() == SocketControl::StateConnected && !owed) {
+            // The control connection stays for the server's 221 (or the time-out), and answers nothing else.
+            m_state = State::Quitting;
+            Wire quit = wireFor(QStringLiteral("QUIT"));
+            quit.onFinal = [this](const FTPReply&) {
+                m_state = State::Closed;
+                closeControl();
+                emit message(QStringLiteral("Disconnect !"));
+            };
+            sendLine(QStringLiteral("QUIT"), std::move(quit));
+        } else {
+            m_state = State::Closed;
+            closeControl();
+            emit message(QStringLiteral("Disconnect !"));
+        }
+        emit disconnectButtonEnabled(false);
+    } else {
+        m_state = State::Closed;
+    }
+    emit connectButtonEnabled(true);
+    platform::setMousePointer(platform::vbDefault);
+}
+
+void FTPClient::CloseConnections() {
+    endRun({});
+    dropSteps();
+    const bool wasOpen = m_connected || m_state != State::Closed;
+    m_state = State::Closed;
+    m_logonTimer.stop();
+    m_connected = false;
+    closeControl();
+    if (wasOpen) {
+        emit disconnectButtonEnabled(false);
+        emit connectButtonEnabled(true);
+    }
 }
 
 // ---- Logon ---------------------------------------------------------------------------------------
@@ -382,43 +737,118 @@ void FTPClient::dropSteps() {
 void FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName, const QString& szPassword,
                          qint16 nTimeout, int port) {
     // A session still closing, or still there, ends first: nothing of it answers the new one.
-    stopUpload();
+    endRun({});
     dropSteps();
     m_state = State::Closed;
-    SocketDisconnect(m_control);
-    m_control.close();
+    closeControl();
     platform::setMousePointer(platform::vbHourglass);
-    m_control.setLineMode(true);
-    m_control.setEolChar(10);
+    m_host = szHostAddress;
+    m_port = port;
+    m_logonSeconds = std::max<int>(nTimeout, 1);
     m_userName = szUserName;
     m_password = szPassword;
-    m_connected = false;
     m_logonError.clear();
-    // A new session owes nothing to the last one: no command waits, and its transfer type is ASCII.
-    m_currentBinary = false;
-    m_workingFolder.clear();
+    m_cleanUp = true;
+    m_ownOwner.clear();
+    m_ownGroup.clear();
     m_leftoverNotice.clear();
     m_keptLeftovers.clear();
+    m_keptLines.clear();
     m_session = szUserName + u'@' + szHostAddress + u':' + QString::number(port);
     // The remote list showed the last session's folder.
     emit remoteListCleared();
+    connectControl();
+}
 
+void FTPClient::connectControl() {
     m_state = State::Connecting;
-    if (szHostAddress.isEmpty()) {
+    m_connected = false;
+    // A new connection owes nothing to the last one: no command waits, and its transfer type is ASCII.
+    m_currentBinary = false;
+    m_workingFolder.clear();
+    m_control.setLineMode(true);
+    m_control.setEolChar(10);
+    if (m_host.isEmpty()) {
+        m_logonError = QStringLiteral("The logon to %1 failed: no server was named.").arg(m_session);
         finishLogon(false);
         return;
     }
-    m_control.setRemotePort(port);
-    if (IsDottedIP(szHostAddress))
-        m_control.setRemoteDotAddr(szHostAddress);
+    m_control.setRemotePort(m_port);
+    if (IsDottedIP(m_host))
+        m_control.setRemoteDotAddr(m_host);
     else
-        m_control.setRemoteHost(szHostAddress);
-    if (m_control.connectToRemote()) {
+        m_control.setRemoteHost(m_host);
+    if (const SocketControl::Error error = m_control.connectToRemote()) {
+        m_logonError = QStringLiteral("The logon to %1 failed: the connection could not be made (%2).")
+                           .arg(m_session, error.description);
         finishLogon(false);
         return;
     }
-    m_logonTimer.setInterval(std::max<int>(nTimeout, 1) * 1000);
+    m_logonTimer.setInterval(m_logonSeconds * 1000);
     m_logonTimer.start();
+}
+
+void FTPClient::onControlConnect() {
+    platform::setMousePointer(platform::vbHourglass);
+    m_connected = true;
+    SetSocketConnectedFlag(true);
+    if (m_state != State::Connecting)
+        return;
+    // The greeting is the first reply the session waits for; the logon's timer bounds it. Nothing was sent, so
+    // whatever final reply comes is the greeting's.
+    Wire greeting{{}, {}, true, false, {}, {}};
+    greeting.onFinal = [this](const FTPReply& reply) {
+        if (reply.code != 220) {
+            refuseLogon(reply);
+            return;
+        }
+        // The server is ready: only now may the logon begin.
+        m_state = State::LoggingOn;
+        Wire user = wireFor(QStringLiteral("USER"));
+        user.onFinal = [this](const FTPReply& answer) {
+            if (answer.code == 230) {
+                loggedOn();
+                return;
+            }
+            if (answer.code != 331) {
+                refuseLogon(answer);
+                return;
+            }
+            Wire pass = wireFor(QStringLiteral("PASS"));
+            pass.onFinal = [this](const FTPReply& passed) {
+                if (passed.code == 230 || passed.code == 202)
+                    loggedOn();
+                else
+                    refuseLogon(passed);
+            };
+            sendLine(QStringLiteral("PASS ") + m_password, std::move(pass));
+        };
+        sendLine(QStringLiteral("USER ") + m_userName, std::move(user));
+    };
+    m_wire = std::move(greeting);
+}
+
+// A refused logon is over at once, and said in the server's words.
+void FTPClient::refuseLogon(const FTPReply& reply) {
+    m_logonError = QStringLiteral("The logon to %1 failed: the server answered \"%2\".").arg(m_session, reply.line);
+    emit message(m_logonError);
+    platform::setMousePointer(platform::vbDefault);
+    finishLogon(false);
+}
+
+void FTPClient::loggedOn() {
+    m_state = State::CleaningUp;
+    m_connected = true;
+    m_logonTimer.stop();
+    if (!m_cleanUp) {
+        finishLogon(true);
+        return;
+    }
+    m_busy = true;
+    deleteLeftovers([this] {
+        m_busy = false;
+        finishLogon(true);
+    });
 }
 
 void FTPClient::finishLogon(bool loggedOn) {
@@ -434,12 +864,12 @@ void FTPClient::finishLogon(bool loggedOn) {
         dropSteps();
         m_state = State::Closed;
         m_connected = false;
-        SocketDisconnect(m_control);
-        m_control.close();
-        endQueuedRun(why);
+        closeControl();
+        endRun(why);
         emit logonFinished(false);
         return;
     }
+    m_logonError.clear();
     m_state = State::Ready;
     emit logonFinished(true);
     // The folder the logon goes to comes before anything asked for meanwhile: an upload goes where it is shown.
@@ -456,13 +886,13 @@ void FTPClient::navigateAfterLogon() {
         listFolder(gszRemotePath, [this] { jobDone(); });
     };
     const auto where = [this, shown] {
-        command(QStringLiteral("PWD"), m_currentBinary, [this, shown](qint16 reply) {
-            if (reply == 257 && !m_workingFolder.isEmpty()) {
-                gszRemotePath = m_workingFolder;
-                shown();
+        knowFolder([this, shown] {
+            if (m_workingFolder.isEmpty()) {
+                jobDone();
                 return;
             }
-            jobDone();
+            gszRemotePath = m_workingFolder;
+            shown();
         });
     };
     if (gszRemotePath.isEmpty()) {
@@ -470,12 +900,9 @@ void FTPClient::navigateAfterLogon() {
         return;
     }
     const QString folder = gszRemotePath;
-    command(QStringLiteral("CWD ") + folder, m_currentBinary, [this, folder, shown, where](qint16 reply) {
-        if (reply != 250) {
-            if (m_connected)
-                where();
-            else
-                jobDone();
+    command(QStringLiteral("CWD ") + folder, m_currentBinary, [this, folder, shown, where](const FTPReply& reply) {
+        if (reply.code != 250) {
+            where();
             return;
         }
         if (folder.startsWith(u'/'))
@@ -484,19 +911,9 @@ void FTPClient::navigateAfterLogon() {
     });
 }
 
-// The session ended before the run's files could start: each is said, none silently dropped.
-void FTPClient::endQueuedRun(const QString& why) {
-    if (!m_uploading || !m_upRemote.isEmpty())
-        return;
-    QStringList names;
-    for (qsizetype i = m_runIndex; i < m_run.size(); ++i)
-        names << QStringLiteral("\"%1\"").arg(RemoteFileName(m_run[i]));
-    endUploadRun(false, QStringLiteral("Not sent: %1; %2.").arg(names.join(QStringLiteral(", ")), why));
-}
-
 // Deletes the temporary files that cut runs left on this account's server. One not known to be gone (the
-// connection went again, the server refused) stays noted for the next logon, and the notice names it. A
-// DELE without an answer ends the clean-up: its late answer would be taken for the next one's.
+// server refused) stays noted for the next logon, and the notice names it. A command of the clean-up left
+// unanswered ends it (cleanUpUnanswered).
 void FTPClient::deleteLeftovers(std::function<void()> then) {
     m_leftoversToDelete = leftoversOf(m_session);
     m_keptLeftovers.clear();
@@ -505,40 +922,58 @@ void FTPClient::deleteLeftovers(std::function<void()> then) {
 }
 
 void FTPClient::deleteNextLeftover(std::function<void()> then) {
-    const auto keep = [this](const std::pair<QString, QString>& part, const QString& why) {
-        m_keptLeftovers << part.second;
-        m_keptLines << QStringLiteral("\"%1\": %2").arg(part.first, why);
-    };
-    if (m_leftoversToDelete.isEmpty() || !m_connected) {
-        for (const auto& part : std::as_const(m_leftoversToDelete))
-            keep(part, QStringLiteral("the connection was closed"));
-        m_leftoversToDelete.clear();
-        if (!m_keptLines.isEmpty())
-            m_leftoverNotice =
-                QStringLiteral("Parts that cut uploads left on the server could not be deleted from %1:\r\n\r\n"
-                               "%2\r\n\r\nThey will be tried again at the next logon to this account; you "
-                               "can also delete them there by hand.")
-                    .arg(m_session, m_keptLines.join(QStringLiteral("\r\n")));
+    m_cleaning.reset();
+    if (m_leftoversToDelete.isEmpty()) {
+        m_leftoverNotice = leftoverNoticeText();
         then();
         return;
     }
     const std::pair<QString, QString> part = m_leftoversToDelete.takeFirst();
-    deletePart(part.first, [this, part, keep, then](Deletion outcome, const QString& refusal) {
+    m_cleaning = part;
+    deletePart(part.first, [this, part, then](Deletion outcome, const QString& refusal) {
         if (outcome == Deletion::Gone) {
             QString error;
             if (!platform::registry::deleteKey(platform::RegistryRoot::CurrentUser, part.second, &error))
                 WriteErrorLog(QStringLiteral("FTPClient error: cannot forget the deleted part ") + part.first +
                               QStringLiteral(": ") + error);
         } else {
-            keep(part, refusal);
-        }
-        if (outcome == Deletion::NoAnswer) {
-            for (const auto& rest : std::as_const(m_leftoversToDelete))
-                keep(rest, QStringLiteral("not tried, the server did not answer"));
-            m_leftoversToDelete.clear();
+            m_keptLeftovers << part.second;
+            m_keptLines << QStringLiteral("\"%1\": %2").arg(part.first, refusal);
         }
         deleteNextLeftover(then);
     });
+}
+
+// The server left a command of the clean-up unanswered: its late answer must not be taken for another command's,
+// so this connection ends; the parts stay noted, and the logon starts again on a new connection without them.
+void FTPClient::cleanUpUnanswered() {
+    const QString verb = m_wire ? m_wire->verb : QString();
+    if (m_cleaning) {
+        m_keptLeftovers << m_cleaning->second;
+        m_keptLines << QStringLiteral("\"%1\": the server did not answer its %2 in time").arg(m_cleaning->first, verb);
+    }
+    for (const auto& rest : std::as_const(m_leftoversToDelete)) {
+        m_keptLeftovers << rest.second;
+        m_keptLines << QStringLiteral("\"%1\": not tried, the server did not answer").arg(rest.first);
+    }
+    m_leftoversToDelete.clear();
+    m_cleaning.reset();
+    m_leftoverNotice = leftoverNoticeText();
+    emit message(QStringLiteral("The server did not answer in time: the parts stay noted, and the logon starts again "
+                                "without deleting them."));
+    dropSteps();
+    closeControl();
+    m_cleanUp = false;
+    connectControl();
+}
+
+QString FTPClient::leftoverNoticeText() const {
+    if (m_keptLines.isEmpty())
+        return {};
+    return QStringLiteral("Parts that cut uploads left on the server could not be deleted from %1:\r\n\r\n%2\r\n\r\n"
+                          "They will be tried again at the next logon to this account; you can also delete them "
+                          "there by hand.")
+        .arg(m_session, m_keptLines.join(QStringLiteral("\r\n")));
 }
 
 void FTPClient::forgetLeftovers() {
@@ -551,182 +986,20 @@ void FTPClient::forgetLeftovers() {
     m_keptLeftovers.clear();
 }
 
-// Deletes a part at `path`. Gone only on the server's 250, or when a listing of its folder succeeds without
-// it: a 550 to DELE may be a refusal as well as a missing file, and so may a 550 to SIZE. Otherwise the part
-// stays (the refusal says why), or NoAnswer when the server said nothing in time.
-void FTPClient::deletePart(const QString& path, std::function<void(Deletion, QString)> then) {
-    command(QStringLiteral("DELE ") + path, m_currentBinary, [this, path, then](qint16 reply) {
-        if (reply == 250) {
-            then(Deletion::Gone, {});
-            return;
-        }
-        const QString refusal = reply > 0 && reply < kReplyTimedOut
-                                    ? QStringLiteral("the server answered \"%1\"").arg(m_replyLine)
-                                    : QStringLiteral("the server did not answer");
-        if (reply == kReplyTimedOut) {
-            then(Deletion::NoAnswer, refusal);
-            return;
-        }
-        if (!m_connected) {
-            then(Deletion::Stays, refusal);
-            return;
-        }
-        probePart(path, [then, refusal](Presence presence) {
-            then(presence == Presence::Gone ? Deletion::Gone : Deletion::Stays, refusal);
-        });
-    });
-}
+// ---- Remote folders -------------------------------------------------------------------------------------
 
-// Lists the folder of `path` by name: Gone when the listing succeeds without it.
-void FTPClient::probePart(const QString& path, std::function<void(Presence)> then) {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    QString folder = slash < 0 ? QString() : path.left(slash);
-    if (slash == 0)
-        folder = QStringLiteral("/");
-    m_probeName = path.mid(slash + 1);
-    m_probeFound = false;
-    m_probing = true;
-    command(folder.isEmpty() ? QStringLiteral("NLST") : QStringLiteral("NLST ") + folder, false,
-            [this, then](qint16 reply) {
-                m_probing = false;
-                if (reply != 226 && reply != 250)
-                    then(Presence::Unknown);
-                else if (m_probeFound)
-                    then(Presence::Present);
-                else
-                    // Many servers leave names that begin with a dot out of a listing: its absence proves nothing.
-                    then(m_probeName.startsWith(u'.') ? Presence::Unknown : Presence::Gone);
-            });
-}
-
-// The folder an upload goes to: the one the client knows the server is in, else the server's answer to PWD;
-// empty when it cannot be learnt.
+// The folder the session is in: the one the client knows, else the server's answer to PWD; empty when it
+// cannot be learnt.
 void FTPClient::knowFolder(std::function<void()> then) {
-    if (!m_workingFolder.isEmpty() || !m_connected) {
+    if (!m_workingFolder.isEmpty()) {
         then();
         return;
     }
-    command(QStringLiteral("PWD"), m_currentBinary, [then](qint16) { then(); });
-}
-
-void FTPClient::DisconnectSite() {
-    stopUpload();
-    endQueuedRun(QStringLiteral("the connection was closed"));
-    dropSteps();
-    if (isLoggingOn()) {
-        finishLogon(false);
-    } else if (m_connected) {
-        platform::setMousePointer(platform::vbHourglass);
-        m_connected = false;
-        if (m_control.state() == SocketControl::StateConnected) {
-            // The control connection stays for the server's 221 (or the time-out), and answers nothing else.
-            m_state = State::Quitting;
-            SendFTPCommand(QStringLiteral("QUIT"), m_currentBinary);
-        } else {
-            m_state = State::Closed;
-            SocketDisconnect(m_control);
-        }
-        emit disconnectButtonEnabled(false);
-    } else {
-        m_state = State::Closed;
-    }
-    emit connectButtonEnabled(true);
-    platform::setMousePointer(platform::vbDefault);
-}
-
-void FTPClient::CloseConnections() {
-    stopUpload();
-    endQueuedRun(QStringLiteral("the connection was closed"));
-    dropSteps();
-    const bool wasOpen = m_connected || m_state != State::Closed;
-    m_state = State::Closed;
-    m_logonTimer.stop();
-    m_connected = false;
-    SocketDisconnect(m_control);
-    m_control.close();
-    if (wasOpen) {
-        emit disconnectButtonEnabled(false);
-        emit connectButtonEnabled(true);
-    }
-}
-
-void FTPClient::sendLine(const QString& command) {
-    WriteDebugLog(QStringLiteral("SendData (100): ") + (command.startsWith(QLatin1String("PASS "), Qt::CaseInsensitive)
-                                                            ? QStringLiteral("PASS ****")
-                                                            : command.left(100)));
-    // This command is the one on the wire now: only its replies count, and it has its time to get one.
-    m_wire = inFlightFor(command.section(u' ', 0, 0).toUpper());
-    m_replyTimer.start();
-    // A command line is short: the control connection takes it whatever it still holds to write.
-    if (const SocketControl::Error error = m_control.send(command + kCrLf))
-        WriteDebugLog(QStringLiteral("SendData Error: ") + error.description);
-}
-
-FTPClient::InFlight FTPClient::inFlightFor(const QString& verb) {
-    // What any command may get: the server closing, a syntax error, a command it lacks, no logon.
-    InFlight command{verb, {421, 500, 501, 502, 503, 504, 530}, false};
-    const auto take = [&command](std::initializer_list<int> codes) { command.finals.append(QList<int>(codes)); };
-    if (verb.isEmpty()) // the greeting
-        take({220, 120});
-    else if (verb == QLatin1String("USER"))
-        take({230, 331, 332});
-    else if (verb == QLatin1String("PASS"))
-        take({230, 202, 332});
-    else if (verb == QLatin1String("TYPE"))
-        take({200});
-    else if (verb == QLatin1String("PASV"))
-        take({227});
-    else if (verb == QLatin1String("CWD"))
-        take({250, 200, 550});
-    else if (verb == QLatin1String("PWD"))
-        take({257, 550});
-    else if (verb == QLatin1String("SIZE"))
-        take({213, 550});
-    else if (verb == QLatin1String("RNFR"))
-        take({350, 450, 550});
-    else if (verb == QLatin1String("RNTO"))
-        take({250, 532, 553});
-    else if (verb == QLatin1String("DELE"))
-        take({250, 450, 550});
-    else if (verb == QLatin1String("QUIT"))
-        take({221});
-    else if (isDataVerb(verb)) {
-        command.preliminary = true;
-        take({226, 250, 425, 426, 450, 451, 452, 532, 550, 551, 552, 553});
-    }
-    return command;
-}
-
-void FTPClient::SendFTPCommand(const QString& command, bool nBinaryMode, const QString& szFileName) {
-    // The 200 to TYPE passes m_pendingCommand itself back in, and it is cleared below before it is sent.
-    const QString szCommand = command;
-    const QString verb = szCommand.left(4).toUpper();
-    m_lastVerb = verb;
-    if (verb != QLatin1String("TYPE") && nBinaryMode != m_currentBinary) {
-        // The 200 reply to TYPE gives the command back to this routine.
-        m_currentBinary = nBinaryMode;
-        m_pendingCommand = szCommand;
-        m_lastVerb = QStringLiteral("TYPE");
-        m_localFile = szFileName;
-        sendLine(nBinaryMode ? QStringLiteral("TYPE I") : QStringLiteral("TYPE A"));
-        return;
-    }
-    m_localFile = szFileName;
-    if (!isDataVerb(verb)) {
-        m_pendingCommand.clear();
-        sendLine(szCommand);
-        return;
-    }
-    m_transferBinary = nBinaryMode;
-    CloseDataConnection();
-    m_pendingCommand = szCommand;
-    m_lastVerb = QStringLiteral("PASV");
-    sendLine(QStringLiteral("PASV"));
-}
-
-void FTPClient::CloseDataConnection() {
-    WriteDebugLog(QStringLiteral("CloseDataConnection"));
-    m_transfer.abandon();
+    command(QStringLiteral("PWD"), m_currentBinary, [this, then](const FTPReply& reply) {
+        if (reply.code == 257)
+            m_workingFolder = quotedFolder(reply.line);
+        then();
+    });
 }
 
 void FTPClient::ChangeRemotePath(const QString& sPath) {
@@ -740,10 +1013,10 @@ void FTPClient::ChangeRemotePath(const QString& sPath) {
         // folder it accepts is somewhere the client cannot name for certain.
         const QString before = m_workingFolder;
         m_workingFolder.clear();
-        command(QStringLiteral("CWD ") + folder, false, [this, folder, before](qint16 reply) {
+        command(QStringLiteral("CWD ") + folder, false, [this, folder, before](const FTPReply& reply) {
             platform::setMousePointer(platform::vbDefault);
-            if (reply != 250) {
-                if (reply >= 400 && reply < 600)
+            if (reply.code != 250) {
+                if (reply.refusal())
                     m_workingFolder = before;
                 // The window shows the folder the session is still in.
                 emit remotePathShown(gszRemotePath);
@@ -775,199 +1048,72 @@ void FTPClient::listFolder(const QString& szParams, std::function<void()> then) 
     up.icon = QStringLiteral("Up");
     emit remoteListStarted(up);
     const QString folder = szParams.isEmpty() ? QStringLiteral("/") : szParams;
-    command(QStringLiteral("LIST ") + folder, false, [this, then](qint16) {
-        emit remoteListDone();
-        platform::setMousePointer(platform::vbDefault);
+    m_links.clear();
+    m_listed.clear();
+    DataHooks hooks;
+    hooks.line = [this](const QString& line) {
+        std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(line, gszRemotePath);
+        if (!entry)
+            return;
+        // A link waits until what it links to is known.
+        if (!entry->target.isEmpty()) {
+            m_links << *entry;
+            return;
+        }
+        m_listed.insert(entry->name, *entry);
+        emit remoteEntry(*entry);
+    };
+    dataCommand(QStringLiteral("LIST ") + folder, false, true, m_listing, hooks,
+                [this, then](const FTPTransfer::Outcome&) {
+                    resolveLinks([this, then] {
+                        m_listed.clear();
+                        emit remoteListDone();
+                        platform::setMousePointer(platform::vbDefault);
+                        then();
+                    });
+                });
+}
+
+// Lists each held link as what it links to: its target's entry when the same listing holds it, else a file when
+// the server gives its size (a folder has none).
+void FTPClient::resolveLinks(std::function<void()> then) {
+    if (m_links.isEmpty()) {
         then();
+        return;
+    }
+    FTPRemoteEntry link = m_links.takeFirst();
+    QString target = link.target;
+    if (target.startsWith(QLatin1String("./")))
+        target.remove(0, 2);
+    if (target.startsWith(u'/') && GetUpDir(target) == GetUpDir(RemotePathIn(gszRemotePath, QStringLiteral("x"))))
+        target = RemoteFileName(target);
+    if (!target.contains(u'/') && m_listed.contains(target)) {
+        setKind(link, m_listed.value(target).type == QLatin1String("Folder"));
+        emit remoteEntry(link);
+        resolveLinks(std::move(then));
+        return;
+    }
+    command(QStringLiteral("SIZE ") + link.key, true, [this, link, then](const FTPReply& reply) mutable {
+        setKind(link, reply.code != 213);
+        emit remoteEntry(link);
+        resolveLinks(std::move(then));
     });
 }
 
-// ---- Replies ---------------------------------------------------------------------------------------
-
-void FTPClient::onControlReceive(const QString& data) {
-    QString line = data;
-    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
-        line.chop(1);
-    const int code = FTPReplyCode(line);
-    // Only the last line of a reply ("220 ...", not "220-...") acts; the lines before it are shown.
-    const bool last = code != 0 && line.size() >= 3 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit() &&
-                      (line.size() == 3 || line[3] != u'-');
-    if (!last) {
-        emit message(line);
-        return;
-    }
-    handleReply(line, code);
+void FTPClient::listName(const QString& name,
+                         std::function<void(const FTPTransfer::Outcome&, QList<FTPRemoteEntry>)> then) {
+    auto entries = std::make_shared<QList<FTPRemoteEntry>>();
+    DataHooks hooks;
+    hooks.line = [this, entries](const QString& line) {
+        if (std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(line, m_workingFolder))
+            entries->append(*entry);
+    };
+    // A listing's lines read the same in either type: no TYPE goes out for it.
+    dataCommand(QStringLiteral("LIST ") + name, m_currentBinary, true, m_listing, hooks,
+                [then, entries](const FTPTransfer::Outcome& outcome) { then(outcome, *entries); });
 }
 
-void FTPClient::handleReply(const QString& line, int code) {
-    if (code != 503)
-        emit message(line);
-    // The server closes the session: whatever waits ends with it.
-    if (code == 421 && m_state != State::Quitting) {
-        m_replyLine = line;
-        SocketDisconnect(m_control);
-        controlLost();
-        return;
-    }
-    // One reply answers one command: one no command waits for, or of a kind its command never gets (a late
-    // answer to an earlier one, a stray line), is dropped, never handed to the command that waits next.
-    const bool preliminary = code >= 100 && code < 200;
-    if (!m_wire ||
-        (preliminary ? !m_wire->preliminary && !m_wire->finals.contains(code) : !m_wire->finals.contains(code))) {
-        const QString waiting = m_wire ? (m_wire->verb.isEmpty() ? QStringLiteral("the greeting") : m_wire->verb)
-                                       : QStringLiteral("no command");
-        emit message(QStringLiteral("Reply dropped (it answers no command; waiting for %1): %2").arg(waiting, line));
-        WriteDebugLog(QStringLiteral("FTPClient: reply dropped, waiting for ") + waiting + QStringLiteral(": ") + line);
-        return;
-    }
-    m_replyLine = line;
-    const QString verb = m_wire->verb;
-    if (preliminary) {
-        // The data command's transfer starts; its final reply is still owed.
-        m_replyTimer.start();
-        if (verb == QLatin1String("STOR") || verb == QLatin1String("STOU")) {
-            m_storAccepted = true;
-            m_transfer.send(m_localFile);
-        }
-        return;
-    }
-    m_wire.reset();
-    m_replyTimer.stop();
-
-    if (m_state == State::Quitting) {
-        m_state = State::Closed;
-        SocketDisconnect(m_control);
-        emit message(QStringLiteral("Disconnect !"));
-        return;
-    }
-    if (isLoggingOn() && m_state != State::CleaningUp) {
-        if (verb.isEmpty() && code == 220) {
-            // The server is ready: only now may the logon begin.
-            m_state = State::LoggingOn;
-            sendLine(QStringLiteral("USER ") + m_userName);
-        } else if (verb == QLatin1String("USER") && code == 331) {
-            sendLine(QStringLiteral("PASS ") + m_password);
-        } else if ((verb == QLatin1String("USER") || verb == QLatin1String("PASS")) && (code == 230 || code == 202)) {
-            m_state = State::CleaningUp;
-            m_connected = true;
-            m_logonTimer.stop();
-            m_busy = true;
-            deleteLeftovers([this] {
-                m_busy = false;
-                finishLogon(true);
-            });
-        } else if (code != 120) {
-            // A refused logon is over at once.
-            platform::setMousePointer(platform::vbDefault);
-            finishLogon(false);
-        }
-        return;
-    }
-
-    qint16 result = qint16(code);
-    if (verb == QLatin1String("TYPE")) {
-        if (code == 200) {
-            const QString upper = line.toUpper();
-            if (upper.contains(QLatin1String("SET TO A")))
-                m_currentBinary = false;
-            else if (upper.contains(QLatin1String("SET TO I")))
-                m_currentBinary = true;
-            if (!m_pendingCommand.isEmpty())
-                SendFTPCommand(m_pendingCommand, m_currentBinary, m_localFile);
-            return;
-        }
-        m_pendingCommand.clear();
-    } else if (verb == QLatin1String("PASV")) {
-        if (code == 227) {
-            openPassiveConnection(line);
-            return;
-        }
-        m_pendingCommand.clear();
-    } else if (isDataVerb(verb)) {
-        // The transfer's verdict waits for its data side too; the time-out bounds that wait.
-        if (m_transfer.isActive()) {
-            m_transfer.replied(result);
-            if (m_transfer.isActive())
-                m_replyTimer.start();
-            return;
-        }
-    } else if (verb == QLatin1String("PWD") && code == 257) {
-        m_workingFolder = quotedFolder(line);
-    }
-    if (code >= 300) {
-        platform::setMousePointer(platform::vbDefault);
-        if (!m_uploading)
-            emit sendButtonEnabled(true);
-    }
-    deliver(result);
-}
-
-QString FTPClient::controlPeerAddress() const {
-    // The data connection goes to the host that carries the control connection, whatever address a
-    // 227 reply names: a server behind address translation names one that cannot be reached, and a
-    // hostile one could name any host.
-    const int handle = m_control.socketHandle();
-    if (handle >= 0) {
-        sockaddr_storage peer{};
-        socklen_t length = sizeof peer;
-        if (::getpeername(handle, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
-            QHostAddress address(reinterpret_cast<const sockaddr*>(&peer));
-            bool isV4 = false;
-            const quint32 v4 = address.toIPv4Address(&isV4);
-            if (isV4)
-                return QHostAddress(v4).toString();
-            if (!address.isNull())
-                return address.toString();
-        }
-    }
-    return m_control.remoteDotAddr().isEmpty() ? m_control.remoteHost() : m_control.remoteDotAddr();
-}
-
-void FTPClient::openPassiveConnection(const QString& line) {
-    QString named;
-    int port = 0;
-    if (!ParsePassiveReply(line, &named, &port)) {
-        emit message(QStringLiteral("Could not understand format - Data connection not made."));
-        deliver(kDataClosed);
-        return;
-    }
-    m_transfer.open(controlPeerAddress(), port, m_transferBinary);
-}
-
-// The data connection is there: the data command goes out.
-void FTPClient::onTransferConnected() {
-    if (m_pendingCommand.startsWith(QLatin1String("STOR"), Qt::CaseInsensitive))
-        m_storSent = true;
-    sendLine(m_pendingCommand);
-}
-
-void FTPClient::onTransferReceived(const QString& data) {
-    if (m_probing) {
-        QString name = data;
-        while (name.endsWith(u'\n') || name.endsWith(u'\r'))
-            name.chop(1);
-        if (RemoteFileName(name) == m_probeName)
-            m_probeFound = true;
-    } else if (m_pendingCommand.startsWith(QLatin1String("LIST"), Qt::CaseInsensitive)) {
-        if (const std::optional<FTPRemoteEntry> entry = ParseRemoteListLine(data, gszRemotePath))
-            emit remoteEntry(*entry);
-    } else {
-        emit message(data);
-    }
-}
-
-// The data command's verdict: the server's reply and the data side's end, together.
-void FTPClient::onTransferFinished(const FTPTransfer::Outcome& outcome) {
-    m_replyTimer.stop();
-    m_pendingCommand.clear();
-    m_transferError = outcome.error;
-    m_transferAborted = outcome.aborted;
-    m_sentLength = outcome.length;
-    m_sentCount = outcome.written;
-    deliver(outcome.reply);
-}
-
-// ---- Upload run -------------------------------------------------------------------------------------
+// ---- The upload run -------------------------------------------------------------------------------------
 
 void FTPClient::StartUpload(const QStringList& paths) {
     if (paths.isEmpty())
@@ -977,190 +1123,105 @@ void FTPClient::StartUpload(const QStringList& paths) {
         return;
     }
     m_run = paths;
-    m_runIndex = 0;
+    m_runNext = 0;
     m_uploading = true;
     m_uploadError.clear();
-    m_upPath.clear();
-    m_upRemote.clear();
+    m_sent.clear();
+    m_notSent.clear();
+    m_partUnnoted = false;
     if (m_state == State::Closed || m_state == State::Quitting) {
-        endQueuedRun(QStringLiteral("the connection is closed"));
+        endRun(QStringLiteral("the connection is closed"));
         return;
     }
     emit sendButtonEnabled(false);
-    enqueue([this] { sendNextFile(); });
+    enqueue([this] { startNextFile(); });
 }
 
-void FTPClient::sendNextFile() {
-    ++m_runIndex;
-    if (m_runIndex < 1 || m_runIndex > m_run.size()) {
-        endUploadRun(false);
-        jobDone();
-        return;
-    }
-    const QString path = m_run[m_runIndex - 1];
-    const QString remote = RemoteFileName(path);
-    m_upPath = path;
-    m_upRemote = remote;
-    m_upTemporary.clear();
-    m_storSent = false;
-    m_storAccepted = false;
-    m_storRefused = false;
-    // A line break in the name would end the command early and start another one.
-    if (remote.isEmpty() || remote.contains(u'\r') || remote.contains(u'\n')) {
-        emit message(QStringLiteral("Bad File Name. Transfer Aborted"));
-        endUploadRun(false);
-        jobDone();
-        return;
-    }
-    platform::setMousePointer(platform::vbHourglass);
-    emit message(QStringLiteral("STOR ") + path);
-    emit sendButtonEnabled(false);
-    m_transferAborted = false;
-    m_transferError.clear();
-    // A part left behind is noted under the folder the upload really goes to, which is not the remote path
-    // shown when the server refused the change to it.
-    knowFolder([this] { storeTemporary(); });
+QString FTPClient::uploadingFile() const {
+    return m_upload ? m_upload->localPath() : QString();
 }
 
-void FTPClient::storeTemporary() {
-    m_upFolder = m_workingFolder;
-    m_upTemporary = TemporaryUploadName(m_upRemote);
-    command(
-        QStringLiteral("STOR ") + m_upTemporary, true, [this](qint16 result) { onStorReply(result); }, m_upPath);
-}
-
-void FTPClient::onStorReply(qint16 result) {
-    if (result >= 400 && result < kReplyTimedOut && !m_storAccepted)
-        m_storRefused = true;
-    checkServerCopy(result);
-}
-
-void FTPClient::checkServerCopy(qint16 result) {
-    const QString failure = transferFailure(result);
-    if (!failure.isEmpty()) {
-        failFile(failure, result);
-        return;
-    }
-    // A server can confirm a transfer whose data connection it lost: its SIZE tells.
-    command(QStringLiteral("SIZE ") + m_upTemporary, true, [this](qint16 size) {
-        const QString copy = serverCopyFailure(size);
-        if (!copy.isEmpty())
-            failFile(copy, size);
-        else
-            putInPlace();
-    });
-}
-
-void FTPClient::failFile(const QString& failure, qint16 result) {
-    const QString error = QStringLiteral("The file \"%1\" was not sent: %2").arg(m_upRemote, failure);
-    // A STOR the server refused wrote nothing, and one that never went out neither: no part to delete.
-    if (!m_storSent || m_storRefused) {
-        endUploadRun(false, error);
-        jobDone();
-        return;
-    }
-    dropTemporary(m_upFolder, m_upTemporary, result, [this, error](const QString& left) {
-        endUploadRun(false, left.isEmpty() ? error : error + u' ' + left);
-        jobDone();
-    });
-}
-
-// Renames the confirmed upload over the server's copy.
-void FTPClient::putInPlace() {
-    // A refused rename leaves the whole copy under its temporary name: it goes, or is noted, like any part.
-    const auto refused = [this](qint16 result) {
-        m_renameSent = false;
-        const QString line = m_replyLine;
-        const QString why = result > 0 && result < kReplyTimedOut
-                                ? QStringLiteral("the server refused the rename (\"%1\"). The server's earlier copy is "
-                                                 "unchanged.")
-                                      .arg(line)
-                                : transferFailure(result);
-        if (result < 400 || result >= kReplyTimedOut || !m_connected) {
-            failFile(why, result);
+void FTPClient::startNextFile() {
+    if (m_runNext >= m_run.size()) {
+        // The run ends with the folder's listing, which shows what it sent.
+        if (m_sent.isEmpty()) {
+            endUploadRun(false);
+            jobDone();
             return;
         }
-        // The part may be gone meanwhile (deleted on the server): then there is nothing to delete or note.
-        const QString path = m_upFolder.isEmpty() ? m_upTemporary : pathIn(m_upFolder, m_upTemporary);
-        probePart(path, [this, why, result, line](Presence presence) {
-            if (presence != Presence::Gone) {
-                failFile(why, result);
-                return;
-            }
-            endUploadRun(false, QStringLiteral("The file \"%1\" was not sent: its part \"%2\" is no longer on the "
-                                               "server (\"%3\"). The server's earlier copy is unchanged.")
-                                    .arg(m_upRemote, m_upTemporary, line));
+        listFolder(gszRemotePath, [this] {
+            endUploadRun(m_notSent.isEmpty());
             jobDone();
         });
-    };
-    command(QStringLiteral("RNFR ") + m_upTemporary, m_currentBinary, [this, refused](qint16 result) {
-        if (result != 350) {
-            refused(result);
-            return;
-        }
-        m_renameSent = true;
-        command(QStringLiteral("RNTO ") + m_upRemote, m_currentBinary, [this, refused](qint16 renamed) {
-            if (renamed == 250) {
-                m_renameSent = false;
-                fileSent();
-            } else {
-                refused(renamed);
-            }
-        });
-    });
-}
-
-void FTPClient::fileSent() {
-    // Sent means confirmed by the server and in place under its own name.
-    m_storSent = false;
-    m_upPath.clear();
-    m_upRemote.clear();
-    emit message(QStringLiteral("File Sent"));
-    if (m_runIndex < m_run.size()) {
-        enqueue([this] { sendNextFile(); }, true);
-        jobDone();
         return;
     }
-    // The run ends with the folder's listing, which shows what it sent.
-    listFolder(gszRemotePath, [this] {
-        endUploadRun(true);
-        jobDone();
-    });
+    m_upload = std::make_unique<FTPUpload>(*this, m_run[m_runNext++]);
+    m_upload->start();
 }
 
-// The run ends now (Disconnect, the window closes): the file going up is not sent, and its part, if the
-// server may hold one, is noted for the next logon and said.
-void FTPClient::stopUpload(const QString& why) {
+// A file of the run is over: sent, or not (said); the run goes on with the next file when this one was sent or
+// refused on its own account, and ends otherwise, naming the files it leaves.
+void FTPClient::fileEnded(bool sent, bool goOn, const QString& sentence) {
+    const QString path = m_upload ? m_upload->localPath() : QString();
+    // The upload's own step is still on the stack.
+    if (m_upload)
+        m_upload.release()->deleteLater();
+    if (sent) {
+        m_sent << path;
+        emit message(QStringLiteral("File Sent"));
+        emit fileSent(path);
+    } else {
+        m_notSent << sentence;
+        if (const QString rest = goOn ? QString() : takeRest(); !rest.isEmpty())
+            m_notSent.last() += QStringLiteral(" Not sent: %1.").arg(rest);
+        emit message(m_notSent.last());
+    }
+    startNextFile();
+}
+
+// The files of the run not started yet, quoted and joined: the run starts none of them any more.
+QString FTPClient::takeRest() {
+    QStringList rest;
+    for (qsizetype i = m_runNext; i < m_run.size(); ++i)
+        rest << QStringLiteral("\"%1\"").arg(RemoteFileName(m_run[i]));
+    m_runNext = m_run.size();
+    return rest.join(QStringLiteral(", "));
+}
+
+// The run ends now (the session ended, Disconnect, the window closes): the file going up is not sent, and its
+// part, if the server may hold one, is noted for the next logon; the files not started are named.
+void FTPClient::endRun(const QString& why) {
     if (!m_uploading)
         return;
-    m_step = nullptr;
-    CloseDataConnection();
-    m_partUnnoted = false;
-    QString error;
-    if (!m_upRemote.isEmpty()) {
-        const QString stopped = why.isEmpty() ? QStringLiteral("it was stopped") : why;
-        if (m_renameSent)
-            // The server may have put it in place already: its part is noted in case it did not.
-            error = QStringLiteral("The file \"%1\" may not have been sent: %2 before the server confirmed its rename.")
-                        .arg(m_upRemote, stopped);
-        else
-            error = QStringLiteral("The file \"%1\" was not sent: %2 before the server confirmed it.")
-                        .arg(m_upRemote, stopped);
-        // Only a STOR that went out can have left a part.
-        if (m_storSent && !m_storRefused)
-            error += u' ' + noteTemporary(m_upFolder, m_upTemporary, {});
+    const qsizetype said = m_notSent.size();
+    if (m_upload) {
+        const QString sentence = m_upload->stop(why.isEmpty() ? QStringLiteral("it was stopped") : why);
+        m_upload.release()->deleteLater();
+        if (!sentence.isEmpty())
+            m_notSent << sentence;
     }
-    m_renameSent = false;
-    // The files of the run that had not started yet are named too.
-    QStringList rest;
-    for (qsizetype i = m_runIndex; i < m_run.size(); ++i)
-        rest << QStringLiteral("\"%1\"").arg(RemoteFileName(m_run[i]));
-    if (!rest.isEmpty())
-        error += (error.isEmpty() ? QString() : QStringLiteral(" ")) +
-                 QStringLiteral("Not sent: %1.").arg(rest.join(QStringLiteral(", ")));
-    // Stopped in the listing that ends a run: every file went.
-    endUploadRun(m_upRemote.isEmpty() && m_runIndex >= m_run.size(), error);
-    m_upRemote.clear();
+    if (const QString rest = takeRest(); !rest.isEmpty()) {
+        // The file that was going up said why; a run stopped before the next file started says it here.
+        if (m_notSent.size() > said)
+            m_notSent.last() += QStringLiteral(" Not sent: %1.").arg(rest);
+        else
+            m_notSent << QStringLiteral("Not sent: %1; %2.")
+                             .arg(rest, why.isEmpty() ? QStringLiteral("the connection was closed") : why);
+    }
+    if (m_notSent.size() > said)
+        emit message(m_notSent.last());
+    endUploadRun(m_notSent.isEmpty());
+}
+
+void FTPClient::endUploadRun(bool completed) {
+    platform::setMousePointer(platform::vbDefault);
+    // One line for each file that was not sent.
+    m_uploadError = m_notSent.join(QStringLiteral("\r\n"));
+    m_uploading = false;
+    m_run.clear();
+    m_runNext = 0;
+    emit sendButtonEnabled(true);
+    emit uploadFinished(completed);
 }
 
 QString FTPClient::TemporaryUploadName(const QString& remoteName) {
@@ -1168,67 +1229,51 @@ QString FTPClient::TemporaryUploadName(const QString& remoteName) {
     return remoteName + u'.' + QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral(".part");
 }
 
-// Empty when the transfer is whole and confirmed; else why not, as the end of a sentence.
-QString FTPClient::transferFailure(qint16 result) const {
-    if (m_transferAborted)
-        return QStringLiteral("the local file could not be read.");
-    if (!m_transferError.isEmpty())
-        return m_transferError;
-    switch (result) {
-    case 226:
-    case 250:
-        return {};
-    case kDataClosed:
-        return QStringLiteral("the data connection was cut before the server confirmed the transfer.");
-    case kControlClosed:
-        return QStringLiteral("the server closed the connection before it confirmed the transfer.");
-    case kReplyTimedOut:
-        return QStringLiteral("the server did not confirm the transfer in time.");
-    default:
-        return QStringLiteral("the server answered \"%1\".").arg(m_replyLine);
-    }
+// ---- Parts --------------------------------------------------------------------------------------------
+
+// Deletes a part at `path`. Gone only on the server's 250, or when a listing of its folder succeeds without
+// it: a 550 to DELE may be a refusal as well as a missing file, and so may a 550 to SIZE. Otherwise the part
+// stays, and the refusal says why.
+void FTPClient::deletePart(const QString& path, std::function<void(Deletion, QString)> then) {
+    command(QStringLiteral("DELE ") + path, m_currentBinary, [this, path, then](const FTPReply& reply) {
+        if (reply.code == 250) {
+            then(Deletion::Gone, {});
+            return;
+        }
+        const QString refusal = reply.line.isEmpty() ? QStringLiteral("the server did not answer")
+                                                     : QStringLiteral("the server answered \"%1\"").arg(reply.line);
+        probePart(path, [then, refusal](Presence presence) {
+            then(presence == Presence::Gone ? Deletion::Gone : Deletion::Stays, refusal);
+        });
+    });
 }
 
-// Empty when the server holds the whole upload under its temporary name, from its reply to SIZE; else why
-// not, as the end of a sentence. Where the server has no SIZE the count of what went out stands.
-QString FTPClient::serverCopyFailure(qint16 result) const {
-    bool number = false;
-    const qint64 held = m_replyLine.mid(4).trimmed().toLongLong(&number);
-    if (result == 213 && number) {
-        if (m_transferBinary && held != m_sentLength)
-            return QStringLiteral("the server holds %1 of its %2 bytes.")
-                .arg(groupThousands(held), groupThousands(m_sentLength));
-        return {};
-    }
-    if (result == 213 || (result >= 400 && result < kReplyTimedOut)) {
-        if (m_transferBinary && m_sentCount != m_sentLength)
-            return QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
-                .arg(groupThousands(m_sentCount), groupThousands(m_sentLength));
-        return {};
-    }
-    if (result == kReplyTimedOut)
-        return QStringLiteral("the server did not say in time how much of it it holds.");
-    return QStringLiteral("the server closed the connection before it said how much of it it holds.");
-}
-
-// What went up of a file that was not sent lies under the temporary name in `folder`: it goes now, or at
-// the next logon to this account, after a restart too, when the server cannot be asked now (its answer to a
-// DELE would be lost, or it still owes the transfer's) or it is not known gone. `then` gets the sentence that
-// tells the user what stayed; empty when nothing did.
-void FTPClient::dropTemporary(const QString& folder, const QString& temporary, qint16 result,
-                              std::function<void(QString)> then) {
-    const QString path = folder.isEmpty() ? QString() : pathIn(folder, temporary);
-    if (!m_connected || result == kReplyTimedOut) {
-        then(noteTemporary(folder, temporary, {}));
-        return;
-    }
-    deletePart(path.isEmpty() ? temporary : path,
-               [this, folder, temporary, then](Deletion outcome, const QString& refusal) {
-                   if (outcome == Deletion::Gone)
-                       then({});
-                   else
-                       then(noteTemporary(folder, temporary, outcome == Deletion::Stays ? refusal : QString()));
-               });
+// Lists the folder of `path` by name: Gone when the listing succeeds without it.
+void FTPClient::probePart(const QString& path, std::function<void(Presence)> then) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    QString folder = slash < 0 ? QString() : path.left(slash);
+    if (slash == 0)
+        folder = QStringLiteral("/");
+    const QString name = path.mid(slash + 1);
+    auto found = std::make_shared<bool>(false);
+    DataHooks hooks;
+    hooks.line = [name, found](const QString& line) {
+        QString listed = line;
+        while (listed.endsWith(u'\n') || listed.endsWith(u'\r'))
+            listed.chop(1);
+        if (RemoteFileName(listed) == name)
+            *found = true;
+    };
+    dataCommand(folder.isEmpty() ? QStringLiteral("NLST") : QStringLiteral("NLST ") + folder, false, true, m_listing,
+                hooks, [then, found, name](const FTPTransfer::Outcome& outcome) {
+                    if (!outcome.reply.positive())
+                        then(Presence::Unknown);
+                    else if (*found)
+                        then(Presence::Present);
+                    else
+                        // Many servers leave names that begin with a dot out of a listing: its absence proves nothing.
+                        then(name.startsWith(u'.') ? Presence::Unknown : Presence::Gone);
+                });
 }
 
 // Notes the part for the next logon; the sentence that says so, naming its folder and account.
@@ -1238,7 +1283,7 @@ QString FTPClient::noteTemporary(const QString& folder, const QString& temporary
         return QStringLiteral("Its part \"%1\" stayed on the server of %2, in a folder the server did not name; delete "
                               "it there by hand.")
             .arg(temporary, m_session);
-    const QString path = pathIn(folder, temporary);
+    const QString path = RemotePathIn(folder, temporary);
     QString error;
     if (!rememberLeftover(m_session, path, &error)) {
         WriteErrorLog(QStringLiteral("FTPClient error: cannot note the part left on the server ") + path +
@@ -1254,82 +1299,6 @@ QString FTPClient::noteTemporary(const QString& folder, const QString& temporary
             .arg(path, m_session, refusal);
     return QStringLiteral("Its part \"%1\" stayed on the server and will be deleted at the next logon to %2.")
         .arg(path, m_session);
-}
-
-void FTPClient::endUploadRun(bool completed, const QString& error) {
-    platform::setMousePointer(platform::vbDefault);
-    // No later box may name a file of this run.
-    m_upRemote.clear();
-    m_upPath.clear();
-    m_uploadError = error;
-    if (!error.isEmpty())
-        emit message(error);
-    m_uploading = false;
-    m_storSent = false;
-    m_run.clear();
-    m_runIndex = 0;
-    emit sendButtonEnabled(true);
-    emit uploadFinished(completed);
-}
-
-// ---- Socket events ----------------------------------------------------------------------------------
-
-void FTPClient::onControlConnect() {
-    platform::setMousePointer(platform::vbHourglass);
-    m_connected = true;
-    // The greeting is the first reply the session waits for; the logon's timer bounds it.
-    if (m_state == State::Connecting)
-        m_wire = inFlightFor(QString());
-    SetSocketConnectedFlag(true);
-}
-
-void FTPClient::onControlSendReady() {
-    SetSendReadyFlag(true);
-}
-
-void FTPClient::onControlClose(int, const QString&) {
-    WriteDebugLog(QStringLiteral("dsSocket1_Close"));
-    SetSocketConnectedFlag(false);
-    controlLost();
-    platform::setMousePointer(platform::vbDefault);
-}
-
-void FTPClient::onControlException(int code, const QString& description) {
-    WriteDebugLog(QStringLiteral("dsSocket1_Exception"));
-    emit message(QStringLiteral("DSSocket1 Error") + QString::number(code) + QStringLiteral(": ") + description);
-    controlLost();
-}
-
-// The server went away: a reply still awaited will not come, and the toolbar offers Connect again.
-void FTPClient::controlLost() {
-    m_wire.reset();
-    if (m_state == State::Quitting) {
-        m_state = State::Closed;
-        m_replyTimer.stop();
-        SocketDisconnect(m_control);
-        return;
-    }
-    const bool wasConnected = m_connected || m_state != State::Closed;
-    m_connected = false;
-    if (isLoggingOn()) {
-        if (m_logonError.isEmpty())
-            m_logonError = QStringLiteral("The logon to %1 failed: the server closed the connection.").arg(m_session);
-        finishLogon(false);
-        return;
-    }
-    m_state = State::Closed;
-    if (wasConnected) {
-        emit disconnectButtonEnabled(false);
-        emit connectButtonEnabled(true);
-    }
-    // The step waiting ends now; what follows it finds the session gone.
-    if (m_transfer.isActive())
-        m_transfer.replied(kControlClosed);
-    else
-        deliver(kControlClosed);
-    // Nothing queued can run without the session.
-    m_jobs.clear();
-    endQueuedRun(QStringLiteral("the server closed the connection"));
 }
 
 } // namespace vl

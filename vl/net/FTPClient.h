@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/SocketControl.h"
+#include "vl/net/FTPReply.h"
 #include "vl/net/FTPTransfer.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -15,12 +17,14 @@
 #include <memory>
 #include <optional>
 
-// The FTP upload window's protocol client: one control connection, passive data connections, the
-// reply machine, the remote-folder navigation and the upload run. It has no widgets of its own: what
-// the window shows (log lines, remote entries, the remote path, button states) leaves through signals.
+// The FTP upload window's protocol client: one control connection, passive data connections, the reply routing,
+// the remote-folder navigation and the upload run. It has no widgets of its own: what the window shows (log lines,
+// remote entries, the remote path, button states) leaves through signals.
 namespace vl {
 
-// One entry of the remote list, as the list shows it.
+class FTPUpload;
+
+// One entry of the remote list, as the list shows it, and what its listing line says of it.
 struct FTPRemoteEntry {
     QString key;
     QString text;
@@ -29,6 +33,13 @@ struct FTPRemoteEntry {
     QString type;
     QString size;
     QString date;
+    // The entry's own name, its mode ("-rw-r--r--"), owner and group as the listing shows them, and for a link
+    // the target it names (empty for others).
+    QString name;
+    QString mode;
+    QString owner;
+    QString group;
+    QString target;
 };
 
 // The reply code of a reply line: the leading digits of the text before its first blank (0 without).
@@ -40,43 +51,43 @@ QString GetUpDir(const QString& fullPath);
 // enclosing double quotes.
 QString GetRemotePath(const QString& replyLine);
 // The entry of one line of a Unix long listing made in `remotePath`; none for lines that name nothing
-// ("total 12", short lines, other listing forms, lines of more than eleven fields).
+// ("total 12", short lines, other listing forms). A link is listed under its own name, as a folder until the
+// client learns what it links to.
 std::optional<FTPRemoteEntry> ParseRemoteListLine(const QString& line, const QString& remotePath);
 // The port a 227 reply names in "(h1,h2,h3,h4,p1,p2)" and its address "h1.h2.h3.h4"; false when a piece
 // is missing.
 bool ParsePassiveReply(const QString& line, QString* address, int* port);
 // The name a local file gets on the server: the part of the path after its last "/" or "\".
 QString RemoteFileName(const QString& localPath);
+// `name` in the remote folder `folder`.
+QString RemotePathIn(const QString& folder, const QString& name);
 
-// How the client runs. Nothing in it waits: each step is sent, and the reply (or the data connection's end, or a
-// time-out) leads to the next one, on the sockets' own signals and the client's timers.
+// How the client runs. Nothing in it waits: each command is sent, and its reply (or its data connection's end,
+// or a time-out) leads to the next one, on the sockets' own signals and the client's timers.
 //
 //   Closed --FTPLogon--> Connecting (connect, 220) --> LoggingOn (USER, 331, PASS, 230) --> CleaningUp (the parts
 //   cut uploads left) --> Ready; a refusal, the control connection's end or the logon's time-out go back to Closed.
+//   A clean-up command left unanswered ends the clean-up, not the logon: that connection is closed and the logon
+//   starts again on a new one, without the clean-up.
 //   Ready: one job at a time (the logon's change to the remote folder and its listing, a change of folder, a
 //   listing, one file of an upload run). A job asked for before Ready, or while another runs, waits in the queue;
-//   the logon's own job goes first. A job is a chain of commands: each command's step takes its final reply (or
-//   kDataClosed, kControlClosed) and sends the next command or ends the job.
-//   One command is on the wire at a time, and it names the replies it takes (its verb's replies). A reply no
-//   command waits for, or one its command does not take, is logged and dropped. A command that gets no reply in
-//   time ends the session: the running upload stops, its part is noted and said, the connection is closed, and
-//   the next action has to connect again.
-//   One file: PWD (when the folder is unknown), STOR under a temporary name no other file has (PASV, then the
-//   FTPTransfer: the data connection, 150, the send loop, its end and the 226, as one verdict), SIZE, RNFR, RNTO.
-//   A file that fails (a refused rename too) deletes its part (DELE; where the server does not say it deleted it, a
-//   listing of its folder tells whether it is gone) or notes it for the next logon. Disconnect and CloseConnections end
-//   whatever runs at once: a running upload stops, its part noted and said; the queue is dropped. Disconnect then sends
-//   QUIT and closes on the 221 (or after the time-out).
+//   the logon's own job goes first.
+//   The session sends lines and routes replies: one command is on the wire at a time, and nothing else goes out
+//   while its reply is owed. A command takes the replies RFC 959 lists for its verb (and the file-system refusals
+//   servers give any command that names a file); a reply no command waits for, or one its command does not take,
+//   is logged and dropped. A data command takes one preliminary reply. A time-out or a 421 ends the session: the
+//   running upload stops, its part noted and said, the connection is closed, and the next action has to connect
+//   again.
+//   Each file of a run is an FTPUpload (FTPUpload.h), which owns its commands, its data transfer and its part.
+//   Disconnect and CloseConnections end whatever runs at once: a running upload stops, its part noted and said;
+//   the queue is dropped. Disconnect then sends QUIT when no reply is owed, and closes on the 221 (or after the
+//   time-out); with a reply owed it closes at once.
 class FTPClient : public QObject {
     Q_OBJECT
 public:
     static constexpr int kDefaultPort = 21;
     static constexpr int kReplyTimeoutSeconds = 40;
     enum class State { Closed, Connecting, LoggingOn, CleaningUp, Ready, Quitting };
-    static constexpr qint16 kReplyTimedOut = 999;
-    static constexpr qint16 kDataClosed = -1;
-    // The control connection ended (the server went away) before the reply came.
-    static constexpr qint16 kControlClosed = -2;
 
     explicit FTPClient(QObject* parent = nullptr);
     ~FTPClient() override;
@@ -101,8 +112,8 @@ public:
     // Drops both connections at once without QUIT (the window closes); a running upload stops as above.
     void CloseConnections();
 
-    // Sends one command, preceded by TYPE when its transfer type differs from the current one and by
-    // PASV for a data command. The outcome arrives as replies.
+    // Sends one command as a job of its own, preceded by TYPE when its transfer type differs from the current one
+    // and by PASV for a data command; commandEnded tells its outcome.
     void SendFTPCommand(const QString& command, bool nBinaryMode, const QString& szFileName = {});
     void CloseDataConnection();
 
@@ -114,16 +125,18 @@ public:
     void setPendingRemotePath(const QString& path) { m_pendingRemotePath = path; }
     QString pendingRemotePath() const { return m_pendingRemotePath; }
 
-    // The upload run: sends the files one after another into gszRemotePath, as binary transfers. Each
-    // goes up under a temporary name and is renamed over the server's copy only once the server has
-    // confirmed the whole transfer, so that a cut never leaves a partial file in place of a whole one.
-    // Files handed in while a run goes on join its end.
+    // The upload run: sends the files one after another into gszRemotePath, as binary transfers (FTPUpload). A
+    // refusal about one file names it and the run goes on with the next; anything else ends the run. Files handed
+    // in while a run goes on join its end.
     void StartUpload(const QStringList& paths);
     bool isUploading() const { return m_uploading; }
     // The local file the run sends now; empty when none.
-    QString uploadingFile() const { return m_uploading ? m_upPath : QString(); }
-    // Why the last run stopped, naming the file; empty after a run that sent everything.
+    QString uploadingFile() const;
+    // What the last run did not send, a line for each file, naming it and why; empty after a run that sent
+    // everything.
     QString uploadError() const { return m_uploadError; }
+    // The local paths of the files the last run sent (in place on the server under their names).
+    QStringList sentFiles() const { return m_sent; }
     // The last run's part stayed on the server without a note for the next logon: the user must delete it.
     bool partLeftUnnoted() const { return m_partUnnoted; }
     // A name for a file's transfer that no file on the server has yet: "<name>.<random>.part".
@@ -142,8 +155,7 @@ public:
     bool isLoggingOn() const {
         return m_state == State::Connecting || m_state == State::LoggingOn || m_state == State::CleaningUp;
     }
-    // Why the last logon failed, where the server left it unsaid (no answer in time, the connection lost); empty
-    // otherwise.
+    // Why the last logon failed, in the server's words where it gave any; empty after one that succeeded.
     QString logonError() const { return m_logonError; }
     // The time a command has for its reply; shortened by tests of late replies.
     void setReplyTimeout(int milliseconds) { m_replyTimer.setInterval(milliseconds); }
@@ -167,81 +179,100 @@ signals:
     void connectButtonEnabled(bool on);
     void disconnectButtonEnabled(bool on);
     void sendButtonEnabled(bool on);
+    // A file of the run is in place on the server under its own name.
+    void fileSent(const QString& localPath);
     // The upload run ended: `completed` when every file was sent.
     void uploadFinished(bool completed);
     // The logon ended: logged on, or not (refused, timed out, the connection lost).
     void logonFinished(bool loggedOn);
-    // A command's step took its final reply (or kDataClosed, kControlClosed, kReplyTimedOut).
+    // A command's final reply came (or kDataClosed, kControlClosed, kTimedOut ended it).
     void commandEnded(qint16 result);
 
 private:
-    using Step = std::function<void(qint16)>;
-    // The command on the wire: its verb, and the final replies it takes (a preliminary 1yz only a data command
-    // takes). Its step (m_step) says what follows each.
-    struct InFlight {
+    friend class FTPUpload;
+    using Then = std::function<void(const FTPReply&)>;
+    using DataThen = std::function<void(const FTPTransfer::Outcome&)>;
+    // The command whose reply is owed: its verb ("" for the greeting), the final replies it takes, and whether it
+    // takes one preliminary reply (a data command, the greeting's 120).
+    struct Wire {
         QString verb;
         QList<int> finals;
         bool preliminary = false;
+        bool preliminaryTaken = false;
+        std::function<void()> onPreliminary;
+        Then onFinal;
     };
-    static InFlight inFlightFor(const QString& verb);
-    void endSession(const QString& why);
+    // What a data command tells its job besides its verdict.
+    struct DataHooks {
+        std::function<void()> sent;     // the command went out
+        std::function<void()> accepted; // its preliminary reply came
+        std::function<void(const QString&)> line;
+    };
     enum class Presence { Gone, Present, Unknown };
-    enum class Deletion { Gone, Stays, NoAnswer };
+    enum class Deletion { Gone, Stays };
 
+    static Wire wireFor(const QString& verb);
+    // The one way a line goes out: it becomes the command whose reply is owed.
+    void sendLine(const QString& line, Wire wire);
     void onControlConnect();
     void onControlReceive(const QString& line);
-    void onControlSendReady();
     void onControlClose(int code, const QString& description);
     void onControlException(int code, const QString& description);
-    void onTransferConnected();
-    void onTransferReceived(const QString& data);
-    void onTransferFinished(const vl::FTPTransfer::Outcome& outcome);
-    void handleReply(const QString& line, int code);
-    void openPassiveConnection(const QString& line);
+    void routeReply(const QString& line, int code);
+    void onReplyTimeout();
 
-    // Jobs and steps.
+    // Commands for the jobs: `line` after TYPE when `binary` differs from the current type; `then` gets its final
+    // reply. A data command goes after PASV and its data connection, on `transfer`.
+    void command(const QString& line, bool binary, Then then);
+    void dataCommand(const QString& line, bool binary, bool lines, FTPTransfer& transfer, DataHooks hooks,
+                     DataThen then);
+    void typed(bool binary, Then then);
+
+    // Jobs.
     void enqueue(std::function<void()> job, bool first = false);
     void runNextJob();
     void jobDone();
-    void command(const QString& line, bool binary, Step then, const QString& file = {});
-    void deliver(qint16 result);
-    void onReplyTimeout();
     void dropSteps();
 
+    // The session's end.
+    void endSession(const QString& why);
+    void controlLost(const QString& why);
+    void closeControl();
+
     // Logon.
+    void connectControl();
+    void loggedOn();
+    void refuseLogon(const FTPReply& reply);
     void finishLogon(bool loggedOn);
+    void navigateAfterLogon();
     void deleteLeftovers(std::function<void()> then);
     void deleteNextLeftover(std::function<void()> then);
+    void cleanUpUnanswered();
+    QString leftoverNoticeText() const;
 
-    // Upload.
-    void sendNextFile();
-    void storeTemporary();
-    void onStorReply(qint16 result);
-    void checkServerCopy(qint16 result);
-    void failFile(const QString& failure, qint16 result);
-    void putInPlace();
-    void fileSent();
-    void stopUpload(const QString& why = {});
-    void navigateAfterLogon();
-    void endQueuedRun(const QString& why);
-    void endUploadRun(bool completed, const QString& error = {});
-    QString transferFailure(qint16 result) const;
-    QString serverCopyFailure(qint16 result) const;
-    void dropTemporary(const QString& folder, const QString& temporary, qint16 result,
-                       std::function<void(QString)> then);
-    QString noteTemporary(const QString& folder, const QString& temporary, const QString& refusal);
+    // Remote folders.
+    void listFolder(const QString& szParams, std::function<void()> then);
+    void resolveLinks(std::function<void()> then);
+    // Lists `name` in the working folder: `then` gets the verdict and the entries its lines name.
+    void listName(const QString& name, std::function<void(const FTPTransfer::Outcome&, QList<FTPRemoteEntry>)> then);
+    void knowFolder(std::function<void()> then);
+    QString controlPeerAddress() const;
+
+    // The upload run.
+    void startNextFile();
+    void fileEnded(bool sent, bool goOn, const QString& sentence);
+    QString takeRest();
+    void endRun(const QString& why);
+    void endUploadRun(bool completed);
+    // Parts: deleting one, finding it gone, noting it for the next logon.
     void deletePart(const QString& path, std::function<void(Deletion, QString)> then);
     void probePart(const QString& path, std::function<void(Presence)> then);
-    void knowFolder(std::function<void()> then);
-
-    void controlLost();
-    void sendLine(const QString& command);
-    QString controlPeerAddress() const;
-    void listFolder(const QString& szParams, std::function<void()> then);
+    QString noteTemporary(const QString& folder, const QString& temporary, const QString& refusal);
 
     platform::SocketControl m_control;
-    // The data side of the data command in flight.
-    FTPTransfer m_transfer;
+    // The data side of listings and of commands sent by SendFTPCommand; an upload has its own.
+    FTPTransfer m_listing;
+    FTPTransfer* m_data = nullptr; // the transfer of the data command in flight
     QTimer m_jobTimer;
     QTimer m_replyTimer;
     QTimer m_logonTimer;
@@ -249,61 +280,50 @@ private:
     State m_state = State::Closed;
     // The control connection is there (from its Connect to its end, or to QUIT).
     bool m_connected = false;
-    std::optional<InFlight> m_wire;
+    std::optional<Wire> m_wire;
     QString m_logonError;
+    QString m_host;
+    int m_port = kDefaultPort;
+    int m_logonSeconds = 15;
     QString m_userName;
     QString m_password;
+    // The logon deletes the noted parts first (not on its second try after a clean-up left unanswered).
+    bool m_cleanUp = true;
     QString m_pendingRemotePath;
     QString m_lastVerb;
-    QString m_pendingCommand;
-    QString m_localFile;
-    bool m_transferBinary = false;
     bool m_currentBinary = false;
-    QString m_replyLine; // the last line of the last complete reply
-    // The last transfer's verdict on its data side: why the file did not go out whole, whether the local file
-    // could not be read, what was read from the file and what of it the data connection wrote out.
-    QString m_transferError;
-    bool m_transferAborted = false;
-    qint64 m_sentLength = 0;
-    qint64 m_sentCount = 0;
 
-    // The step that takes the next final reply (or the transfer's verdict); none while no command waits.
-    Step m_step;
     std::deque<std::function<void()>> m_jobs;
     bool m_busy = false;
 
     // The server's current folder as the client knows it for certain (from a 257, or a 250 to a CWD that
     // named a full path); empty when unknown. Uploads go there under relative names.
     QString m_workingFolder;
+    // The owner and group a file the account stored shows in a listing; empty until one is seen.
+    QString m_ownOwner;
+    QString m_ownGroup;
     QString m_leftoverNotice;
     bool m_partUnnoted = false;
-    // The parts the logon's clean-up still has to try (path, record key), and the records of those it kept.
+    // The parts the logon's clean-up still has to try (path, record key), the one it tries now, and the records
+    // of those it kept.
     QList<std::pair<QString, QString>> m_leftoversToDelete;
+    std::optional<std::pair<QString, QString>> m_cleaning;
     QStringList m_keptLeftovers;
     QStringList m_keptLines;
-    // A listing that only looks for one name in a folder.
-    bool m_probing = false;
-    QString m_probeName;
-    bool m_probeFound = false;
+    // The links of the listing that runs, held until what they link to is known; the kinds of its other entries.
+    QList<FTPRemoteEntry> m_links;
+    QMap<QString, FTPRemoteEntry> m_listed;
 
     // The account of the session ("user@host:port") under which the parts its cut uploads leave are noted.
     QString m_session;
 
     QStringList m_run;
-    int m_runIndex = 0;
+    qsizetype m_runNext = 0;
     bool m_uploading = false;
+    std::unique_ptr<FTPUpload> m_upload;
+    QStringList m_sent;
+    QStringList m_notSent; // a sentence for each file of the run that was not sent
     QString m_uploadError;
-    // The file of the run that goes up now: its local path, its name and folder on the server, its temporary
-    // name; whether its STOR went out, and whether the server refused it (then nothing was written).
-    QString m_upPath;
-    QString m_upRemote;
-    QString m_upFolder;
-    QString m_upTemporary;
-    bool m_storSent = false;
-    bool m_storAccepted = false;
-    bool m_storRefused = false;
-    // RNTO went out and its answer has not come: the file may be in place already.
-    bool m_renameSent = false;
 };
 
 } // namespace vl

@@ -5,21 +5,18 @@
 #include "vl/foundation/modLog.h"
 #include "vl/net/modDSSockets.h"
 
+#include <QFile>
+
 using platform::SocketControl;
 
 namespace vl {
 
-namespace {
-
-// "###,###,##0"
-QString groupedCount(qint64 value) {
+QString FTPCount(qint64 value) {
     QString digits = QString::number(value);
     for (qsizetype i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, u',');
     return digits;
 }
-
-} // namespace
 
 FTPTransfer::FTPTransfer(QObject* parent) : QObject(parent) {
     m_data.setObjectName(QStringLiteral("dsSocket2"));
@@ -33,7 +30,8 @@ FTPTransfer::FTPTransfer(QObject* parent) : QObject(parent) {
     connect(&m_data, &SocketControl::SendReady, this, &FTPTransfer::onSendReady);
     connect(&m_data, &SocketControl::Close, this, &FTPTransfer::onClose);
     connect(&m_data, &SocketControl::Exception, this, &FTPTransfer::onException);
-    connect(&m_connectTimer, &QTimer::timeout, this, &FTPTransfer::connectFailed);
+    connect(&m_connectTimer, &QTimer::timeout, this,
+            [this] { connectFailed(QStringLiteral("no connection within 15 seconds")); });
     connect(&m_drainTimer, &QTimer::timeout, this, &FTPTransfer::onDrainTick);
 }
 
@@ -43,23 +41,25 @@ FTPTransfer::~FTPTransfer() {
     abandon();
 }
 
-void FTPTransfer::open(const QString& address, int port, bool binary) {
+void FTPTransfer::open(const QString& address, int port, bool lines, Hooks hooks) {
     abandon();
+    m_hooks = std::move(hooks);
     m_address = address;
     m_port = port;
-    m_binary = binary;
+    m_lines = lines;
     m_active = true;
+    m_sendStarted = false;
     m_dataDone = false;
-    m_reply = 0;
+    m_replied = false;
     m_received = 0;
     m_queuedBytes = 0;
     m_outcome = {};
-    m_data.setLineMode(!binary);
+    m_data.setLineMode(lines);
     m_data.setEolChar(10);
     m_data.setRemotePort(port);
     m_data.setRemoteDotAddr(address);
-    if (m_data.connectToRemote()) {
-        connectFailed();
+    if (const SocketControl::Error error = m_data.connectToRemote()) {
+        connectFailed(error.description);
         return;
     }
     m_connectTimer.start();
@@ -68,13 +68,10 @@ void FTPTransfer::open(const QString& address, int port, bool binary) {
 void FTPTransfer::abandon() {
     m_active = false;
     m_sending = false;
+    m_file = nullptr;
     m_connectTimer.stop();
     m_drainTimer.stop();
     m_block.clear();
-    if (m_file) {
-        m_file->close();
-        m_file.reset();
-    }
     closeData();
 }
 
@@ -89,44 +86,41 @@ void FTPTransfer::onConnect() {
     m_connectTimer.stop();
     platform::setMousePointer(platform::vbHourglass);
     SetSocketConnectedFlag(true);
+    m_outcome.connected = true;
     emit message(QStringLiteral("Data connection established: ") + QString::number(m_data.socketHandle()));
     emit message(QStringLiteral("Passive Mode Connect Successful. Port:") + QString::number(m_port) +
                  QStringLiteral(" Address: ") + m_address);
-    emit connected();
+    if (m_hooks.connected)
+        m_hooks.connected();
 }
 
-void FTPTransfer::connectFailed() {
+void FTPTransfer::connectFailed(const QString& why) {
     m_connectTimer.stop();
     if (m_data.state() != SocketControl::StateClosed)
         m_data.close();
     emit message(QStringLiteral("Passive Mode Connect Failed. Port:") + QString::number(m_port) +
                  QStringLiteral(" Address: ") + m_address);
     // The data command never went out: no reply will come for it.
-    m_reply = kDataClosed;
+    m_outcome.reply = {FTPReply::kDataClosed, {}};
+    m_outcome.error =
+        QStringLiteral("the data connection to %1 port %2 could not be made (%3).").arg(m_address).arg(m_port).arg(why);
+    m_replied = true;
     m_dataDone = true;
     finishIfDue();
 }
 
 void FTPTransfer::onReceive(const QString& data) {
     m_received += data.size();
-    emit received(data);
+    if (m_hooks.line)
+        m_hooks.line(data);
 }
 
-void FTPTransfer::send(const QString& localPath) {
-    if (!m_active)
+void FTPTransfer::send(QFile* file) {
+    if (!m_active || m_sendStarted || !file)
         return;
-    m_file = std::make_unique<QFile>(localPath);
-    const QIODevice::OpenMode mode = m_binary ? QIODevice::ReadOnly : QIODevice::ReadOnly | QIODevice::Text;
-    if (!m_file->open(mode)) {
-        emit message(QStringLiteral("Bad File Name. Transfer Aborted"));
-        // Closing the data connection now would store an empty file; the transfer ends at once instead.
-        m_file.reset();
-        m_outcome.aborted = true;
-        m_reply = kDataClosed;
-        m_dataDone = true;
-        finishIfDue();
-        return;
-    }
+    m_sendStarted = true;
+    m_file = file;
+    m_atEnd = false;
     emit message(QStringLiteral("Sending  ") + QString::number(m_file->size()) + QStringLiteral(" bytes"));
     m_block.clear();
     m_sending = true;
@@ -143,30 +137,28 @@ void FTPTransfer::onSendReady() {
 // are, so the file's bytes go out unchanged.
 void FTPTransfer::sendMore() {
     while (m_sending) {
-        if (!m_file || !m_outcome.error.isEmpty() || m_data.state() != SocketControl::StateConnected) {
+        if (!m_outcome.error.isEmpty() || m_data.state() != SocketControl::StateConnected) {
             endSending();
             return;
         }
         if (m_block.isEmpty()) {
-            if (m_file->atEnd()) {
+            m_block.resize(kBlockSize);
+            const qint64 read = m_file->read(m_block.data(), kBlockSize);
+            if (read < 0) {
+                m_block.clear();
+                m_outcome.readFailed = true;
+                m_outcome.error = QStringLiteral("it could not be read to its end (%1).").arg(m_file->errorString());
+                endSending();
+                return;
+            }
+            m_block.resize(read);
+            m_outcome.length += read;
+            if (read == 0) {
+                m_atEnd = true;
                 // The last blocks still wait in the socket: a cut while they go out must be seen too, and the
                 // close would let it pass unheard.
                 m_drainTimer.start();
                 return;
-            }
-            if (m_binary) {
-                m_block = m_file->read(kBlockSize);
-                m_outcome.length += m_block.size();
-                if (m_block.isEmpty()) {
-                    m_drainTimer.start();
-                    return;
-                }
-            } else {
-                QByteArray textLine = m_file->readLine();
-                m_outcome.length += textLine.size();
-                while (textLine.endsWith('\n') || textLine.endsWith('\r'))
-                    textLine.chop(1);
-                m_block = textLine + "\r\n";
             }
         }
         const SocketControl::Error error = m_data.sendBytes(m_block);
@@ -179,7 +171,8 @@ void FTPTransfer::sendMore() {
         }
         m_queuedBytes += m_block.size();
         m_block.clear();
-        emit progress();
+        if (m_hooks.progress)
+            m_hooks.progress();
     }
 }
 
@@ -192,18 +185,19 @@ void FTPTransfer::onDrainTick() {
         endSending();
 }
 
-// The send loop is over (the file went out, or the data connection failed): the data side's verdict.
+// The send loop is over (the file went out, or it could not): the data side's verdict.
 void FTPTransfer::endSending() {
     if (!m_sending)
         return;
     m_drainTimer.stop();
+    m_outcome.readToEnd = m_atEnd && m_block.isEmpty();
     m_outcome.written = m_data.bytesWritten();
-    bool whole = m_file && m_outcome.error.isEmpty() && m_data.state() == SocketControl::StateConnected &&
-                 m_file->atEnd() && m_block.isEmpty();
+    bool whole =
+        m_atEnd && m_block.isEmpty() && m_outcome.error.isEmpty() && m_data.state() == SocketControl::StateConnected;
     if (whole && (m_data.bytesToWrite() > 0 || m_outcome.written != m_queuedBytes)) {
         whole = false;
         m_outcome.error = QStringLiteral("only %1 of its %2 bytes went out on the data connection.")
-                              .arg(groupedCount(m_outcome.written), groupedCount(m_queuedBytes));
+                              .arg(FTPCount(m_outcome.written), FTPCount(m_queuedBytes));
     }
     m_sending = false;
     m_block.clear();
@@ -211,11 +205,8 @@ void FTPTransfer::endSending() {
         m_outcome.error = QStringLiteral("the data connection was cut before the whole file was sent.");
     if (!whole)
         emit message(QStringLiteral("File Not Sent: ") + m_outcome.error);
-    if (m_file) {
-        m_file->close();
-        m_file.reset();
-    }
-    // The close tells the server the file is whole; it answers with its verdict.
+    m_file = nullptr;
+    // The close tells the server the data is over; it answers with its verdict, which the command still awaits.
     closeData();
     m_dataDone = true;
     finishIfDue();
@@ -244,7 +235,7 @@ void FTPTransfer::onException(int code, const QString& description) {
     emit message(QStringLiteral("Socket2(1) Error") + QString::number(code) + QStringLiteral(": ") + description);
     if (m_data.state() == SocketControl::StateClosed && !m_sending && m_connectTimer.isActive()) {
         // The data connection could not be made.
-        connectFailed();
+        connectFailed(description);
         return;
     }
     if (m_sending && m_outcome.error.isEmpty())
@@ -252,19 +243,22 @@ void FTPTransfer::onException(int code, const QString& description) {
             QStringLiteral("the data connection broke before the whole file was sent (%1).").arg(description);
 }
 
-void FTPTransfer::replied(qint16 code) {
-    if (!m_active || m_reply != 0)
+void FTPTransfer::replied(const FTPReply& reply) {
+    if (!m_active || m_replied)
         return;
-    m_reply = code;
-    if (code == 226 || code == 250) {
+    m_replied = true;
+    m_outcome.reply = reply;
+    if (reply.positive()) {
         // Confirmed: the data side still ends on its own (the last lines of a listing, the last blocks of a file);
-        // a transfer whose file never started ends now.
-        if (!m_sending && !m_file && m_outcome.length == 0 && m_data.state() != SocketControl::StateConnected)
+        // one whose data connection is gone already ends now, and so does an upload that never started sending.
+        if (!m_sending && (m_data.state() != SocketControl::StateConnected || (!m_lines && !m_sendStarted))) {
+            closeData();
             m_dataDone = true;
+        }
         finishIfDue();
         return;
     }
-    // Refused, or the control connection is gone: the data side ends with it.
+    // Refused: the data side ends with it.
     if (m_sending) {
         if (m_outcome.error.isEmpty())
             m_outcome.error = QStringLiteral("the server ended the transfer before the whole file was sent.");
@@ -277,12 +271,16 @@ void FTPTransfer::replied(qint16 code) {
 }
 
 void FTPTransfer::finishIfDue() {
-    if (!m_active || !m_dataDone || m_reply == 0)
+    if (!m_active || !m_dataDone || !m_replied)
         return;
     m_active = false;
     m_connectTimer.stop();
-    m_outcome.reply = m_reply;
-    emit finished(m_outcome);
+    // The verdict's receiver may end this transfer's owner: nothing of this object is touched after it.
+    const std::function<void(const Outcome&)> finished = std::move(m_hooks.finished);
+    m_hooks = {};
+    const Outcome outcome = m_outcome;
+    if (finished)
+        finished(outcome);
 }
 
 } // namespace vl

@@ -625,14 +625,35 @@ void frmFTPClient::cmdSendFile_Click() {
     QStringList files;
     if (!setFileList(source, &files))
         return;
-    if (source == lvwUploadFiles)
+    if (source == lvwUploadFiles) {
         picCombo->setEnabled(false);
+        m_runFromUploadList << files;
+    }
     m_client->StartUpload(files);
+}
+
+// After a run that sent every file: the files it sent from the upload list leave the list and the profile's stored
+// list, whatever is selected now.
+void frmFTPClient::removeSentFromUploadList() {
+    QStringList sent;
+    for (const QString& path : m_client->sentFiles())
+        if (m_runFromUploadList.contains(path))
+            sent << path;
+    if (sent.isEmpty() || !m_profileChosen)
+        return;
+    ui::ListItems& items = lvwUploadFiles->listItems();
+    for (int i = items.count(); i >= 1; --i) {
+        const ui::ListItem* item = items.item(i);
+        if (item->subItem(1) != kProfileType && sent.contains(item->tag()))
+            items.remove(i);
+    }
+    SaveUploadFile();
 }
 
 void frmFTPClient::uploadFinished(bool completed) {
     if (completed)
-        DeleteUploadFiles();
+        removeSentFromUploadList();
+    m_runFromUploadList.clear();
     picCombo->setEnabled(true);
     updateButtons();
     // The box comes after the client's step is over; a window that closed meanwhile said it already.
@@ -664,23 +685,22 @@ void frmFTPClient::ConnectSite() {
 
 void frmFTPClient::logonFinished(bool loggedOn) {
     updateButtons();
-    // A logon the server left unanswered, or cut, is said; a refusal is in the log in the server's words.
-    if (!loggedOn && !m_client->logonError().isEmpty() && !m_unloaded) {
-        QTimer::singleShot(0, this, [this, error = m_client->logonError()] {
-            if (!m_unloaded)
-                ui::msgBox(error, platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
-        });
+    // A failed logon is said in the server's words; the parts the logon could not delete are named, and the user
+    // may end the tries for them (only a Yes does).
+    const QString error = loggedOn ? QString() : m_client->logonError();
+    const QString notice = m_client->leftoverNotice();
+    if (m_unloaded || (error.isEmpty() && notice.isEmpty()))
         return;
-    }
-    if (!loggedOn || m_client->leftoverNotice().isEmpty())
-        return;
-    // The parts that are not known gone stay noted; the user may end the tries for them.
-    QTimer::singleShot(0, this, [this, notice = m_client->leftoverNotice()] {
+    QTimer::singleShot(0, this, [this, error, notice] {
         if (m_unloaded)
             return;
-        const int answer =
-            ui::msgBox(notice + QStringLiteral("\r\n\r\nStop trying to delete them?"),
-                       platform::vbYesNo + platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
+        if (!error.isEmpty())
+            ui::msgBox(error, platform::vbExclamation, QStringLiteral("FTP Client"), 0, this);
+        if (notice.isEmpty())
+            return;
+        const int answer = ui::msgBox(notice + QStringLiteral("\r\n\r\nStop trying to delete them?"),
+                                      platform::vbYesNo + platform::vbExclamation + platform::vbDefaultButton2,
+                                      QStringLiteral("FTP Client"), 0, this);
         if (answer == platform::vbYes)
             m_client->forgetLeftovers();
     });

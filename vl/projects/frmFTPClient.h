@@ -104,6 +104,7 @@ private:
     void localItemDoubleClicked();
     void uploadItemDoubleClicked();
     void uploadFinished(bool completed);
+    void removeSentFromUploadList();
     void logonFinished(bool loggedOn);
     void updateButtons();
     void hideTree();
@@ -116,6 +117,8 @@ private:
     std::unique_ptr<clsProfile> m_profile;
     QString m_chosenProject; // the project of the chosen entry
     bool m_profileChosen = false;
+    // The files the run sends from the upload list.
+    QStringList m_runFromUploadList;
     bool m_splitterDragged = false;
     int m_dragStartX = 0;
     bool m_unloaded = false;

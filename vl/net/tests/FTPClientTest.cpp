@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -21,6 +23,14 @@
 
 using namespace vl;
 using orvel::test::LocalServer;
+using orvel::test::logOnTo;
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
+}
 
 namespace {
 
@@ -46,7 +56,8 @@ TEST(FTPListParser, ReadsUnixLongListingLines) {
          "HTML File", "1,500 KB", "Feb 3 2003"},
         {"-rw-r--r-- 1 u g 100 Mar 1 10:00 data.bin", "/www/", true, "/www/data.bin", "data.bin", "WinFile", "File",
          "0 KB", "Mar 1 10:00"},
-        {"lrwxrwxrwx 1 u g 7 Jan 10 2003 web -> /home/web", "/www", true, "/home/web", " /home/web", "Folder", "Folder",
+        // A link under its own name, a folder until its target is known.
+        {"lrwxrwxrwx 1 u g 7 Jan 10 2003 web -> /home/web", "/www", true, "/www/web", " web", "Folder", "Folder",
          "0 KB", "Jan 10 2003"},
         // A name is all the rest of the line: blanks (several too) and any script.
         {"-rw-r--r-- 1 u g 10 Jan 10 2003 my page.html", "/www", true, "/www/my page.html", "my page.html", "WebFile",
@@ -55,8 +66,8 @@ TEST(FTPListParser, ReadsUnixLongListingLines) {
          "WinFile", "File", "2 KB", "Dec 1 09:05"},
         {"drwxr-xr-x 2 u g 4096 Dec 1 2025 日本語 ファイル", "/www", true, "/www/日本語 ファイル", " 日本語 ファイル",
          "Folder", "Folder", "4 KB", "Dec 1 2025"},
-        {"lrwxrwxrwx 1 u g 7 Jan 10 2003 my web -> /home/my web", "/www", true, "/home/my web", " /home/my web",
-         "Folder", "Folder", "0 KB", "Jan 10 2003"},
+        {"lrwxrwxrwx 1 u g 7 Jan 10 2003 my web -> /home/my web", "/www", true, "/www/my web", " my web", "Folder",
+         "Folder", "0 KB", "Jan 10 2003"},
         // A size that is no number leaves size and date empty.
         {"-rw-r--r-- 1 u g big Jan 10 2003 x.txt", "/", true, "/x.txt", "x.txt", "WinFile", "File", "", ""},
         {"total 12", "/", false, "", "", "", "", "", ""},
@@ -111,47 +122,175 @@ TEST(FTPListParser, PathsRepliesAndNames) {
     EXPECT_EQ(RemoteFileName("plain.txt"), "plain.txt");
 }
 
-// ---- A scripted peer -------------------------------------------------------------------------------------
+// ---- A scripted server -----------------------------------------------------------------------------------
 
-// An FTP server played line by line by the test: `answer` gets each command line (without CR LF) and
-// writes the replies.
-class ScriptedPeer : public QObject {
+// An FTP server played by the test. By itself it greets, logs any user on, stores uploads (PASV names its
+// data server; STOR takes what arrives until the data connection closes, then says 226), lists what it holds
+// (a name alone, or the whole folder with `extraLines`), and answers SIZE, RNFR, RNTO and DELE on it. A file's
+// listing line shows `modes[name]` ("-rw-r--r-- 1 u u" unless set: the account is "u"); a name in `readOnly`
+// gets "553 Could not create file." for its STOR. `on[verb]` plays a verb in its place; `before[verb]` is said
+// before the verb's answer (a stray or late reply); a verb in `silent` gets no answer, and "226" there holds
+// the end of a STOR.
+class ScriptedServer : public QObject {
 public:
     QTcpServer server;
+    QTcpServer dataServer;
     QTcpSocket* control = nullptr;
+    QTcpSocket* data = nullptr;
     QStringList received;
-    std::function<void(const QString&)> answer;
+    QMap<QString, QByteArray> files; // name -> bytes
+    QMap<QString, QByteArray> modes;
+    QStringList readOnly;
+    QList<QByteArray> extraLines;
+    QMap<QString, std::function<void(const QString& arg)>> on;
+    QMap<QString, QList<QByteArray>> before;
+    QStringList silent;
+    QByteArray greeting = "220 Ready"; // empty: the test greets
+    QByteArray pwd = "257 \"/www\" is the current directory";
+    QString storing;
+    QString renaming;
 
-    ScriptedPeer() {
+    ScriptedServer() {
         server.listen(QHostAddress::LocalHost);
+        dataServer.listen(QHostAddress::LocalHost);
         QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
             control = server.nextPendingConnection();
-            QObject::connect(control, &QTcpSocket::readyRead, this, [this] {
-                while (control->canReadLine()) {
-                    const QString line = QString::fromLatin1(control->readLine()).trimmed();
+            QObject::connect(control, &QTcpSocket::readyRead, this, [this, socket = control] {
+                while (socket->canReadLine()) {
+                    const QString line = QString::fromUtf8(socket->readLine()).trimmed();
                     received << line;
-                    if (answer)
-                        answer(line);
+                    answer(line);
+                }
+            });
+            if (!greeting.isEmpty())
+                say(greeting);
+        });
+        QObject::connect(&dataServer, &QTcpServer::newConnection, this, [this] {
+            data = dataServer.nextPendingConnection();
+            QTcpSocket* socket = data;
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                if (!storing.isEmpty())
+                    files[storing] += socket->readAll();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                if (data == socket)
+                    data = nullptr;
+                if (!storing.isEmpty()) {
+                    files[storing] += socket->readAll();
+                    storing.clear();
+                    if (!silent.contains("226"))
+                        say("226 Transfer complete");
                 }
             });
         });
     }
+    quint16 port() const { return server.serverPort(); }
     void say(const QByteArray& line) {
         if (control)
             control->write(line + "\r\n");
     }
+    QByteArray passiveReply(int port) const {
+        return QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2)").arg(port / 256).arg(port % 256).toLatin1();
+    }
+    QByteArray listLine(const QString& name) const {
+        return modes.value(name, "-rw-r--r-- 1 u u") + ' ' + QByteArray::number(files.value(name).size()) +
+               " Jan 10 12:00 " + name.toUtf8();
+    }
+    // 150, the lines on the data connection, its close and 226.
+    void sendListing(const QList<QByteArray>& lines) {
+        say("150 Here it comes");
+        platform::waitUntil([this] { return data != nullptr; }, 5000);
+        if (data) {
+            for (const QByteArray& line : lines)
+                data->write(line + "\r\n");
+            data->flush();
+            data->disconnectFromHost();
+        }
+        say("226 Done");
+    }
+
+private:
+    void answer(const QString& line) {
+        const QString verb = line.section(' ', 0, 0).toUpper();
+        QString arg = line.section(' ', 1);
+        // Its files all lie in its one folder.
+        if (verb != "LIST" && verb != "NLST" && verb != "CWD" && arg.startsWith('/'))
+            arg = arg.section('/', -1);
+        for (const QByteArray& stray : before.take(verb))
+            say(stray);
+        if (silent.contains(verb))
+            return;
+        if (on.contains(verb)) {
+            on[verb](arg);
+            return;
+        }
+        if (verb == "USER")
+            say("331 Password required");
+        else if (verb == "PASS")
+            say("230 Logged on");
+        else if (verb == "PWD")
+            say(pwd);
+        else if (verb == "CWD")
+            say("250 CWD ok");
+        else if (verb == "TYPE")
+            say("200 Type set to " + arg.toLatin1());
+        else if (verb == "PASV")
+            say(passiveReply(dataServer.serverPort()));
+        else if (verb == "STOR") {
+            if (readOnly.contains(arg)) {
+                say("553 Could not create file.");
+                return;
+            }
+            storing = arg;
+            files[arg].clear();
+            say("150 Ok to send data");
+        } else if (verb == "LIST" || verb == "NLST") {
+            QList<QByteArray> lines;
+            const bool folder = arg.isEmpty() || arg.startsWith('/');
+            for (const QString& name : files.keys())
+                if (folder || name == arg)
+                    lines << (verb == "NLST" ? name.toUtf8() : listLine(name));
+            if (folder)
+                lines << extraLines;
+            if (!folder && lines.isEmpty())
+                say("550 No such file or directory.");
+            else
+                sendListing(lines);
+        } else if (verb == "SIZE")
+            say(files.contains(arg) ? "213 " + QByteArray::number(files[arg].size()) : "550 No such file");
+        else if (verb == "RNFR") {
+            renaming = arg;
+            say(files.contains(arg) ? "350 Ready" : "550 No such file");
+        } else if (verb == "RNTO") {
+            files[arg] = files.take(renaming);
+            say("250 Renamed");
+        } else if (verb == "DELE")
+            say(files.remove(arg) ? "250 Deleted" : "550 No such file");
+        else if (verb == "QUIT")
+            say("221 Bye");
+    }
+};
+
+// A client and the scripted server it talks to; the log gathers the client's lines.
+struct ScriptedSession {
+    ScriptedServer peer;
+    FTPClient client;
+    QStringList log;
+
+    ScriptedSession() {
+        QObject::connect(&client, &FTPClient::message, [this](const QString& text) { log << text; });
+        QObject::connect(&client, &FTPClient::rawMessage, [this](const QString& text) { log << text; });
+    }
+    // Logs on as "u" into `folder` (empty: where the server puts the session).
+    bool logOn(const QString& folder = "/www") {
+        client.gszRemotePath = folder;
+        return logOnTo(client, "127.0.0.1", "u", "p", peer.port());
+    }
+    bool upload(const QStringList& paths) { return orvel::test::uploadThrough(client, paths, log); }
+    std::string text() const { return log.join('\n').toStdString(); }
 };
 
 class FTPClientScriptedTest : public orvel::test::OrvelTest {};
-
-// Starts the logon and waits for its outcome.
-bool logOnTo(FTPClient& client, const QString& host, const QString& user, const QString& password, quint16 port) {
-    QSignalSpy finished(&client, &FTPClient::logonFinished);
-    client.FTPLogon(host, user, password, 10, port);
-    if (finished.isEmpty() && !platform::waitUntil([&] { return !finished.isEmpty(); }, 30000))
-        return false;
-    return finished.first().first().toBool();
-}
 
 // The parts of uploads in `folder` on the server.
 QStringList partsIn(const QString& folder) {
@@ -159,39 +298,19 @@ QStringList partsIn(const QString& folder) {
 }
 
 TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer) {
-    ScriptedPeer peer;
-    QTcpServer dataServer;
-    ASSERT_TRUE(dataServer.listen(QHostAddress::LocalHost));
-    QTcpSocket* data = nullptr;
-    QObject::connect(&dataServer, &QTcpServer::newConnection, &dataServer,
-                     [&] { data = dataServer.nextPendingConnection(); });
-    const int p = dataServer.serverPort();
-    peer.answer = [&](const QString& line) {
-        if (line.startsWith("USER"))
-            peer.say("331 Password required");
-        else if (line.startsWith("PASS"))
-            peer.say("230 Logged on");
-        else if (line == "PWD")
-            peer.say("550 Not now"); // ends the navigation chain
-        else if (line.startsWith("TYPE"))
-            peer.say("200 Type set");
-        else if (line == "PASV") // names an address that is not the control peer
-            peer.say(QStringLiteral("227 Entering Passive Mode (10,0,0,5,%1,%2)").arg(p / 256).arg(p % 256).toLatin1());
-        else if (line.startsWith("LIST")) {
-            peer.say("150 Here it comes");
-            platform::waitUntil([&] { return data != nullptr; }, 5000);
-            if (data) {
-                data->write("-rw-r--r-- 1 u g 2048 Jan 10 12:00 page.htm\r\n");
-                data->flush();
-                data->disconnectFromHost();
-            }
-            peer.say("226 Done");
-        }
+    ScriptedSession s;
+    ScriptedServer& peer = s.peer;
+    FTPClient& client = s.client;
+    QStringList& log = s.log;
+    peer.greeting.clear();
+    peer.files["page.htm"] = QByteArray(2048, 'p');
+    // Ends the navigation chain.
+    peer.on["PWD"] = [&](const QString&) { peer.say("550 Not now"); };
+    // Names an address that is not the control peer.
+    peer.on["PASV"] = [&](const QString&) {
+        const int p = peer.dataServer.serverPort();
+        peer.say(QStringLiteral("227 Entering Passive Mode (10,0,0,5,%1,%2)").arg(p / 256).arg(p % 256).toLatin1());
     };
-
-    FTPClient client;
-    QStringList log;
-    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
     QList<FTPRemoteEntry> entries;
     QObject::connect(&client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { entries << e; });
 
@@ -205,20 +324,20 @@ TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer
             greeted = true;
         });
     });
-    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "anna", "pw", peer.server.serverPort()));
+    ASSERT_TRUE(s.logOn(""));
     EXPECT_TRUE(greeted);
     ASSERT_GE(peer.received.size(), 2);
-    EXPECT_EQ(peer.received[0], "USER anna");
-    EXPECT_EQ(peer.received[1], "PASS pw");
+    EXPECT_EQ(peer.received[0], "USER u");
+    EXPECT_EQ(peer.received[1], "PASS p");
     EXPECT_TRUE(log.contains("220-Welcome"));
 
     platform::waitUntil([&] { return log.contains("550 Not now"); }, 5000);
     QSignalSpy listed(&client, &FTPClient::remoteListDone);
     client.ListFile("/");
-    ASSERT_TRUE(platform::waitUntil([&] { return !listed.isEmpty(); }, 30000)) << log.join('\n').toStdString();
-    EXPECT_NE(data, nullptr) << "no data connection reached the control peer";
+    ASSERT_TRUE(platform::waitUntil([&] { return !listed.isEmpty(); }, 30000)) << s.text();
+    const int p = peer.dataServer.serverPort();
     EXPECT_TRUE(log.contains(QStringLiteral("Passive Mode Connect Successful. Port:%1 Address: 127.0.0.1").arg(p)))
-        << log.join('\n').toStdString();
+        << s.text();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].key, "/page.htm");
     EXPECT_EQ(entries[0].size, "2 KB");
@@ -241,156 +360,70 @@ TEST_F(FTPClientScriptedTest, UserWaitsForTheGreetingAndDataGoesToTheControlPeer
 }
 
 TEST_F(FTPClientScriptedTest, UnreadablePassiveReplyAndSilentRefusedReply) {
-    ScriptedPeer peer;
-    peer.answer = [&](const QString& line) {
-        if (line.startsWith("USER"))
-            peer.say("230 Logged on");
-        else if (line == "PWD")
-            peer.say("503 Bad sequence");
-        else if (line == "PASV")
-            peer.say("227 Entering Passive Mode 1,2,3");
-    };
-    QObject::connect(&peer.server, &QTcpServer::newConnection, &peer,
-                     [&] { QTimer::singleShot(0, [&] { peer.say("220 Hi"); }); });
-    FTPClient client;
-    QStringList log;
-    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-    QSignalSpy ended(&client, &FTPClient::commandEnded);
-    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
+    ScriptedSession s;
+    s.peer.on["USER"] = [&](const QString&) { s.peer.say("230 Logged on"); };
+    s.peer.on["PWD"] = [&](const QString&) { s.peer.say("503 Bad sequence"); };
+    s.peer.on["PASV"] = [&](const QString&) { s.peer.say("227 Entering Passive Mode 1,2,3"); };
+    QSignalSpy ended(&s.client, &FTPClient::commandEnded);
+    ASSERT_TRUE(s.logOn(""));
     ASSERT_TRUE(platform::waitUntil([&] { return !ended.isEmpty(); }, 30000));
     EXPECT_EQ(ended.first().first().value<qint16>(), 503);
-    EXPECT_FALSE(log.join('\n').contains("503")) << "a 503 reply is not shown";
+    EXPECT_FALSE(s.log.join('\n').contains("503")) << "a 503 reply is not shown";
 
-    client.SendFTPCommand("LIST /", false);
-    platform::waitUntil([&] { return log.contains("Could not understand format - Data connection not made."); }, 5000);
-    EXPECT_TRUE(log.contains("Could not understand format - Data connection not made."));
+    s.client.SendFTPCommand("LIST /", false);
+    platform::waitUntil([&] { return s.log.contains("Could not understand format - Data connection not made."); },
+                        5000);
+    EXPECT_TRUE(s.log.contains("Could not understand format - Data connection not made."));
 }
 
-// A DELE of the logon's clean-up that gets no answer in time ends the session: its late answer must not be
-// taken for the next part's, whose record would go while the part stays. Both stay noted, and the failed logon
-// is said.
-TEST_F(FTPClientScriptedTest, ACleanUpDeleteWithoutAnAnswerEndsTheSession) {
-    ScriptedPeer peer;
-    peer.answer = [&](const QString& line) {
-        if (line.startsWith("USER"))
-            peer.say("331 Password required");
-        else if (line.startsWith("PASS"))
-            peer.say("230 Logged on");
-        else if (line == "DELE /b.part") // the late answer to the first DELE
-            peer.say("250 /a.part deleted");
-        else if (line == "PWD")
-            peer.say("550 Not now");
-    };
-    QObject::connect(&peer.server, &QTcpServer::newConnection, &peer,
-                     [&] { QTimer::singleShot(0, [&] { peer.say("220 Hi"); }); });
+// Records for the logon's clean-up: the parts `paths` of u@127.0.0.1 at `port`.
+void noteParts(quint16 port, const QStringList& paths, const QString& host = "127.0.0.1") {
     const QString leftovers = clsPreference::PreferenceKey() + "\\FTPLeftovers";
-    for (const char* part : {"a", "b"}) {
+    int n = 0;
+    for (const QString& part : paths) {
         platform::RegistryValue account;
-        account.text = QStringLiteral("u@127.0.0.1:%1").arg(peer.server.serverPort());
+        account.text = QStringLiteral("u@%1:%2").arg(host).arg(port);
         platform::RegistryValue path;
-        path.text = QStringLiteral("/%1.part").arg(part);
-        const QString key = leftovers + "\\" + part;
+        path.text = part;
+        const QString key = leftovers + "\\" + QString::number(++n);
         ASSERT_TRUE(platform::registry::setValues(platform::RegistryRoot::CurrentUser,
                                                   {{key, "Account", account}, {key, "Path", path}}));
     }
-    FTPClient client;
-    client.setReplyTimeout(3000);
-    QSignalSpy finished(&client, &FTPClient::logonFinished);
-    client.FTPLogon("127.0.0.1", "u", "p", 30, peer.server.serverPort());
-    ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 30000));
-    EXPECT_FALSE(finished.first().first().toBool());
-    // The late answer, had it come, finds the connection closed.
-    EXPECT_TRUE(platform::waitUntil(
-        [&] { return peer.control && peer.control->state() != QAbstractSocket::ConnectedState; }, 30000));
-    EXPECT_EQ(peer.received.filter("DELE"), QStringList{"DELE /a.part"});
-    EXPECT_EQ(platform::registry::subKeys(platform::RegistryRoot::CurrentUser, leftovers).size(), 2);
-    EXPECT_EQ(client.logonError(),
-              QStringLiteral("The logon to u@127.0.0.1:%1 failed: the server did not answer in time, and the "
-                             "connection was closed.")
-                  .arg(peer.server.serverPort()));
-    EXPECT_FALSE(client.isConnected());
 }
 
-// A scripted server that stores uploads: PASV names its data server, STOR takes what arrives until the data
-// connection closes, SIZE, RNFR and RNTO act on what it stored. `before[verb]` is said before the verb's own
-// answer (a stray or late reply), and a verb in `silent` gets no answer at all.
-class ScriptedStore : public ScriptedPeer {
-public:
-    QTcpServer dataServer;
-    QTcpSocket* data = nullptr;
-    QMap<QString, QByteArray> files; // name -> bytes
-    QMap<QString, QList<QByteArray>> before;
-    QStringList silent;
-    QString storing;
-    QString renaming;
-    QByteArray pwd = "257 \"/www\" is the current directory";
-
-    ScriptedStore() {
-        dataServer.listen(QHostAddress::LocalHost);
-        QObject::connect(&dataServer, &QTcpServer::newConnection, this, [this] {
-            data = dataServer.nextPendingConnection();
-            QTcpSocket* socket = data;
-            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                if (!storing.isEmpty())
-                    files[storing] += socket->readAll();
-            });
-            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                if (data == socket)
-                    data = nullptr;
-                if (!storing.isEmpty()) {
-                    files[storing] += socket->readAll();
-                    storing.clear();
-                    if (!silent.contains("226"))
-                        say("226 Transfer complete");
-                }
-            });
-        });
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] { say("220 Ready"); });
-        answer = [this](const QString& line) {
-            const QString verb = line.section(' ', 0, 0).toUpper();
-            const QString arg = line.section(' ', 1);
-            for (const QByteArray& stray : before.take(verb))
-                say(stray);
-            if (silent.contains(verb))
-                return;
-            if (verb == "USER")
-                say("331 Password required");
-            else if (verb == "PASS")
-                say("230 Logged on");
-            else if (verb == "PWD")
-                say(pwd);
-            else if (verb == "CWD")
-                say("250 CWD ok");
-            else if (verb == "TYPE")
-                say("200 Type set to " + arg.toLatin1());
-            else if (verb == "PASV") {
-                const int p = dataServer.serverPort();
-                say(QStringLiteral("227 Entering Passive Mode (127,0,0,1,%1,%2)").arg(p / 256).arg(p % 256).toLatin1());
-            } else if (verb == "STOR") {
-                storing = arg;
-                files[arg];
-                say("150 Ok to send data");
-            } else if (verb == "LIST" || verb == "NLST") {
-                say("150 Here it comes");
-                platform::waitUntil([this] { return data != nullptr; }, 5000);
-                if (data)
-                    data->disconnectFromHost();
-                say("226 Done");
-            } else if (verb == "SIZE")
-                say(files.contains(arg) ? "213 " + QByteArray::number(files[arg].size()) : "550 No such file");
-            else if (verb == "RNFR") {
-                renaming = arg;
-                say(files.contains(arg) ? "350 Ready" : "550 No such file");
-            } else if (verb == "RNTO") {
-                files[arg] = files.take(renaming);
-                say("250 Renamed");
-            } else if (verb == "DELE")
-                say(files.remove(arg) ? "250 Deleted" : "550 No such file");
-            else if (verb == "QUIT")
-                say("221 Bye");
-        };
-    }
-};
+// A DELE of the logon's clean-up that gets no answer in time ends the clean-up, not the logon: that connection
+// is closed (its late answer must not be taken for the next command's) and the logon goes on, on a new one,
+// without the clean-up. Both parts stay noted; the notice names the one not answered and the one not tried.
+TEST_F(FTPClientScriptedTest, ACleanUpDeleteWithoutAnAnswerEndsTheCleanUpNotTheLogon) {
+    ScriptedSession s;
+    // The first connection never answers the DELE of /a.part; the second would answer every DELE.
+    int connections = 0;
+    QObject::connect(&s.peer.server, &QTcpServer::newConnection, &s.peer, [&] { ++connections; });
+    s.peer.on["DELE"] = [&](const QString& arg) {
+        if (connections > 1 || arg != "a.part")
+            s.peer.say("250 " + arg.toUtf8() + " deleted");
+    };
+    s.client.setReplyTimeout(3000);
+    ASSERT_NO_FATAL_FAILURE(noteParts(s.peer.port(), {"/a.part", "/b.part"}));
+    ASSERT_TRUE(s.logOn()) << s.text();
+    EXPECT_EQ(connections, 2);
+    EXPECT_EQ(s.peer.received.filter("DELE"), QStringList{"DELE /a.part"});
+    EXPECT_EQ(s.peer.received.filter("PASS").size(), 2);
+    QStringList noted = orvel::test::notedFtpParts();
+    noted.sort();
+    EXPECT_EQ(noted, QStringList({"/a.part", "/b.part"}));
+    EXPECT_EQ(s.client.logonError(), QString());
+    EXPECT_EQ(s.client.leftoverNotice(),
+              QStringLiteral("Parts that cut uploads left on the server could not be deleted from u@127.0.0.1:%1:"
+                             "\r\n\r\n\"/a.part\": the server did not answer its DELE in time\r\n\"/b.part\": not "
+                             "tried, the server did not answer\r\n\r\nThey will be tried again at the next logon to "
+                             "this account; you can also delete them there by hand.")
+                  .arg(s.peer.port()))
+        << s.text();
+    // The session goes on: the folder is listed and an upload goes through.
+    EXPECT_TRUE(s.upload({writeFile("local/after.html", "after")})) << s.text();
+    EXPECT_EQ(s.peer.files.value("after.html"), "after");
+}
 
 // A reply no command waits for, or one its command never gets, is dropped: the command waiting gets its own
 // answer, so the upload goes through whole and in place, and nothing is noted.
@@ -409,26 +442,19 @@ TEST_F(FTPClientScriptedTest, AStrayReplyAnswersNoCommand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedStore peer;
-        peer.before[c.verb] = {c.stray};
-        FTPClient client;
-        QStringList log;
-        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-        client.gszRemotePath = "/www";
-        ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
-        QSignalSpy finished(&client, &FTPClient::uploadFinished);
+        ScriptedSession s;
+        s.peer.before[c.verb] = {c.stray};
+        ASSERT_TRUE(s.logOn());
         const QByteArray bytes(300000, 'z');
-        client.StartUpload({writeFile("local/page.html", bytes)});
-        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
-        EXPECT_TRUE(finished[0][0].toBool()) << log.join('\n').toStdString();
-        EXPECT_EQ(peer.files.keys(), QStringList{"page.html"}) << log.join('\n').toStdString();
-        EXPECT_EQ(peer.files.value("page.html"), bytes);
-        EXPECT_EQ(client.uploadError(), QString());
+        EXPECT_TRUE(s.upload({writeFile("local/page.html", bytes)})) << s.text();
+        EXPECT_EQ(s.peer.files.keys(), QStringList{"page.html"}) << s.text();
+        EXPECT_EQ(s.peer.files.value("page.html"), bytes);
+        EXPECT_EQ(s.client.uploadError(), QString());
         EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
-        EXPECT_TRUE(log.contains(QStringLiteral("Reply dropped (it answers no command; waiting for %1): %2")
-                                     .arg(c.verb, QString::fromLatin1(c.stray))))
-            << log.join('\n').toStdString();
-        client.DisconnectSite();
+        EXPECT_TRUE(s.log.contains(QStringLiteral("Reply dropped (it answers no command; waiting for %1): %2")
+                                       .arg(c.verb, QString::fromLatin1(c.stray))))
+            << s.text();
+        s.client.DisconnectSite();
     }
 }
 
@@ -448,34 +474,25 @@ TEST_F(FTPClientScriptedTest, ALateReplyAfterATimeOutAnswersNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedStore peer;
-        FTPClient client;
-        client.setReplyTimeout(3000);
-        QStringList log;
-        QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-        QObject::connect(&client, &FTPClient::rawMessage, [&](const QString& text) { log << text; });
-        QSignalSpy connectButton(&client, &FTPClient::connectButtonEnabled);
-        client.gszRemotePath = "/www";
-        ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
-        ASSERT_TRUE(platform::waitUntil([&] { return log.contains("226 Done"); }, 30000))
-            << log.join('\n').toStdString();
-        peer.silent = QStringList{c.verb};
+        ScriptedSession s;
+        s.client.setReplyTimeout(3000);
+        QSignalSpy connectButton(&s.client, &FTPClient::connectButtonEnabled);
+        ASSERT_TRUE(s.logOn());
+        ASSERT_TRUE(platform::waitUntil([&] { return s.log.contains("226 Done"); }, 30000)) << s.text();
+        s.peer.silent = QStringList{c.verb};
         if (QString(c.verb) == "LIST")
-            client.ListFile("/www");
+            s.client.ListFile("/www");
         else
-            client.ChangeRemotePath("/elsewhere");
-        ASSERT_TRUE(platform::waitUntil([&] { return log.contains("Time out !"); }, 30000));
-        peer.silent.clear();
-        peer.say(c.late);
-        ASSERT_TRUE(platform::waitUntil([&] { return !client.isConnected(); }, 30000)) << log.join('\n').toStdString();
+            s.client.ChangeRemotePath("/elsewhere");
+        ASSERT_TRUE(platform::waitUntil([&] { return s.log.contains("Time out !"); }, 30000));
+        s.peer.silent.clear();
+        s.peer.say(c.late);
+        ASSERT_TRUE(platform::waitUntil([&] { return !s.client.isConnected(); }, 30000)) << s.text();
         ASSERT_FALSE(connectButton.isEmpty());
         EXPECT_TRUE(connectButton.last().first().toBool());
-        QSignalSpy finished(&client, &FTPClient::uploadFinished);
-        client.StartUpload({writeFile("local/small.txt", "small")});
-        ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
-        EXPECT_FALSE(finished[0][0].toBool());
-        EXPECT_EQ(client.uploadError(), "Not sent: \"small.txt\"; the connection is closed.");
-        EXPECT_EQ(peer.received.filter("STOR"), QStringList());
+        EXPECT_FALSE(s.upload({writeFile("local/small.txt", "small")}));
+        EXPECT_EQ(s.client.uploadError(), "Not sent: \"small.txt\"; the connection is closed.");
+        EXPECT_EQ(s.peer.received.filter("STOR"), QStringList());
         EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
     }
 }
@@ -483,98 +500,363 @@ TEST_F(FTPClientScriptedTest, ALateReplyAfterATimeOutAnswersNothing) {
 // A time-out during an upload ends the session: the upload stops, its part is noted and said, the connection
 // is closed; the next logon deletes the part.
 TEST_F(FTPClientScriptedTest, ATimeOutDuringAnUploadEndsTheSessionAndNotesThePart) {
-    ScriptedStore peer;
-    peer.silent = QStringList{"226"};
-    FTPClient client;
-    client.setReplyTimeout(3000);
-    QStringList log;
-    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-    client.gszRemotePath = "/www";
-    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
-    QSignalSpy finished(&client, &FTPClient::uploadFinished);
-    client.StartUpload({writeFile("local/page.html", "page"), writeFile("local/next.html", "next")});
-    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
-    EXPECT_FALSE(finished[0][0].toBool());
-    EXPECT_FALSE(client.isConnected());
-    ASSERT_EQ(peer.received.filter("STOR").size(), 1);
-    const QString part = peer.received.filter("STOR")[0].mid(5);
+    ScriptedSession s;
+    s.peer.silent = QStringList{"226"};
+    s.client.setReplyTimeout(3000);
+    ASSERT_TRUE(s.logOn());
+    EXPECT_FALSE(s.upload({writeFile("local/page.html", "page"), writeFile("local/next.html", "next")}));
+    EXPECT_FALSE(s.client.isConnected());
+    ASSERT_EQ(s.peer.received.filter("STOR").size(), 1);
+    const QString part = s.peer.received.filter("STOR")[0].mid(5);
     EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/www/" + part});
-    EXPECT_EQ(client.uploadError(),
+    EXPECT_EQ(s.client.uploadError(),
               QStringLiteral("The file \"page.html\" was not sent: the server did not answer in time, and the "
                              "connection was closed before the server confirmed it. Its part \"/www/%1\" stayed on "
                              "the server and will be deleted at the next logon to u@127.0.0.1:%2. Not sent: "
                              "\"next.html\".")
                   .arg(part)
-                  .arg(peer.server.serverPort()));
+                  .arg(s.peer.port()));
     // A late 226 finds the connection closed.
-    peer.say("226 Transfer complete");
-    EXPECT_EQ(peer.received.filter("RNFR"), QStringList());
+    s.peer.say("226 Transfer complete");
+    EXPECT_EQ(s.peer.received.filter("RNFR"), QStringList());
 }
 
 // Stopped while the server's answer to RNTO is due: the file may be in place already, so it is not called "not
 // sent"; its part is noted in case the rename did not happen. A file whose RNTO got 250 is sent.
 TEST_F(FTPClientScriptedTest, AStopWhileTheRenameIsUnansweredSaysTheFileMayBeSent) {
-    ScriptedStore peer;
-    FTPClient client;
-    QStringList log;
-    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-    client.gszRemotePath = "/www";
-    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
-    QSignalSpy finished(&client, &FTPClient::uploadFinished);
+    ScriptedSession s;
+    ASSERT_TRUE(s.logOn());
+    QSignalSpy finished(&s.client, &FTPClient::uploadFinished);
     // The first file's RNTO is answered; the second's is not.
-    QObject::connect(&client, &FTPClient::message, [&](const QString& text) {
+    QObject::connect(&s.client, &FTPClient::message, [&](const QString& text) {
         if (text == "File Sent")
-            peer.silent = QStringList{"RNTO"};
+            s.peer.silent = QStringList{"RNTO"};
     });
-    client.StartUpload({writeFile("local/a.html", "a"), writeFile("local/b.html", "b")});
-    ASSERT_TRUE(platform::waitUntil([&] { return peer.received.filter("RNTO").size() == 2; }, 30000))
-        << log.join('\n').toStdString();
-    client.DisconnectSite();
+    s.client.StartUpload({writeFile("local/a.html", "a"), writeFile("local/b.html", "b")});
+    ASSERT_TRUE(platform::waitUntil([&] { return s.peer.received.filter("RNTO").size() == 2; }, 30000)) << s.text();
+    s.client.DisconnectSite();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_FALSE(finished[0][0].toBool());
-    ASSERT_EQ(peer.received.filter("RNFR").size(), 2);
-    const QString part = peer.received.filter("RNFR")[1].mid(5);
-    EXPECT_EQ(client.uploadError(),
+    ASSERT_EQ(s.peer.received.filter("RNFR").size(), 2);
+    const QString part = s.peer.received.filter("RNFR")[1].mid(5);
+    EXPECT_EQ(s.client.uploadError(),
               QStringLiteral("The file \"b.html\" may not have been sent: it was stopped before the server confirmed "
                              "its rename. Its part \"/www/%1\" stayed on the server and will be deleted at the next "
                              "logon to u@127.0.0.1:%2.")
                   .arg(part)
-                  .arg(peer.server.serverPort()));
+                  .arg(s.peer.port()));
     EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/www/" + part});
-    EXPECT_EQ(peer.files.value("a.html"), "a");
+    EXPECT_EQ(s.peer.files.value("a.html"), "a");
 }
 
 // USER's reply held: the logon's time-out ends it and says so.
 TEST_F(FTPClientScriptedTest, AHeldAnswerToUserIsSaid) {
-    ScriptedStore peer;
-    peer.silent = QStringList{"USER"};
-    FTPClient client;
-    QSignalSpy finished(&client, &FTPClient::logonFinished);
-    client.FTPLogon("127.0.0.1", "u", "p", 1, peer.server.serverPort());
+    ScriptedSession s;
+    s.peer.silent = QStringList{"USER"};
+    QSignalSpy finished(&s.client, &FTPClient::logonFinished);
+    s.client.FTPLogon("127.0.0.1", "u", "p", 1, s.peer.port());
     ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 30000));
     EXPECT_FALSE(finished.first().first().toBool());
-    EXPECT_EQ(client.logonError(),
+    EXPECT_EQ(s.client.logonError(),
               QStringLiteral("The logon to u@127.0.0.1:%1 failed: the server did not answer in time, and the "
                              "connection was closed.")
-                  .arg(peer.server.serverPort()));
+                  .arg(s.peer.port()));
 }
 
 // The folder a 257 names without quotes is the one a part is noted in, with the account.
 TEST_F(FTPClientScriptedTest, APartIsNotedInTheFolderAnUnquoted257Names) {
-    ScriptedStore peer;
-    peer.pwd = "257 /site is the current directory";
-    peer.silent = QStringList{"226"};
-    FTPClient client;
-    client.setReplyTimeout(3000);
-    QStringList log;
-    QObject::connect(&client, &FTPClient::message, [&](const QString& text) { log << text; });
-    ASSERT_TRUE(logOnTo(client, "127.0.0.1", "u", "p", peer.server.serverPort()));
-    QSignalSpy finished(&client, &FTPClient::uploadFinished);
-    client.StartUpload({writeFile("local/page.html", "page")});
-    ASSERT_TRUE(platform::waitUntil([&] { return finished.size() > 0; }, 30000)) << log.join('\n').toStdString();
-    ASSERT_EQ(peer.received.filter("STOR").size(), 1);
-    const QString part = peer.received.filter("STOR")[0].mid(5);
-    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/site/" + part}) << client.uploadError().toStdString();
+    ScriptedSession s;
+    s.peer.pwd = "257 /site is the current directory";
+    s.peer.silent = QStringList{"226"};
+    s.client.setReplyTimeout(3000);
+    ASSERT_TRUE(s.logOn(""));
+    EXPECT_FALSE(s.upload({writeFile("local/page.html", "page")}));
+    ASSERT_EQ(s.peer.received.filter("STOR").size(), 1);
+    const QString part = s.peer.received.filter("STOR")[0].mid(5);
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList{"/site/" + part}) << s.client.uploadError().toStdString();
+}
+
+// A local file is opened before its STOR goes out: one removed once the server has said 150 still goes up whole,
+// and nothing else goes out while STOR's answer is owed; one that cannot be opened is named with the reason, no
+// STOR goes out for it, and the run goes on with the next file.
+TEST_F(FTPClientScriptedTest, ALocalFileIsOpenedBeforeItsStor) {
+    ScriptedSession s;
+    ASSERT_TRUE(s.logOn());
+    const QByteArray bytes(200000, 'g');
+    const QString gone = writeFile("local/gone.html", bytes);
+    s.peer.on["STOR"] = [&](const QString& arg) {
+        QFile::remove(gone);
+        s.peer.storing = arg;
+        s.peer.files[arg].clear();
+        s.peer.say("150 Ok to send data");
+    };
+    EXPECT_TRUE(s.upload({gone})) << s.text();
+    EXPECT_EQ(s.peer.files.keys(), QStringList{"gone.html"}) << s.text();
+    EXPECT_TRUE(s.peer.files.value("gone.html") == bytes);
+    EXPECT_EQ(s.peer.received.filter("DELE"), QStringList()) << s.text();
+
+    s.peer.on.remove("STOR");
+    const QString missing = tempPath("local/missing.html");
+    EXPECT_FALSE(s.upload({missing, writeFile("local/next.html", "next")}));
+    EXPECT_EQ(s.peer.received.filter(QRegularExpression("^STOR missing")), QStringList());
+    EXPECT_EQ(s.peer.files.value("next.html"), "next") << s.text();
+    EXPECT_EQ(s.client.uploadError(), "The file \"missing.html\" was not sent: it could not be read (No such file or "
+                                      "directory).");
+    EXPECT_TRUE(s.client.isConnected());
+
+    // A file that opens but fails while it is read: STOR's own answer comes before the part's DELE.
+    s.log.clear();
+    EXPECT_FALSE(s.upload({"/proc/self/mem"}));
+    EXPECT_TRUE(s.client.uploadError().startsWith("The file \"mem\" was not sent: it could not be read to its end ("))
+        << s.client.uploadError().toStdString();
+    const qsizetype confirmed = s.log.indexOf("226 Transfer complete");
+    const qsizetype deleted = s.log.indexOf("250 Deleted");
+    EXPECT_TRUE(confirmed >= 0 && deleted > confirmed) << s.text();
+    EXPECT_EQ(s.peer.files.keys(), QStringList({"gone.html", "next.html"})) << "the part stays";
+}
+
+// Every answer a command may get is taken by it: a refused RNTO is said at once in the server's words, its part
+// deleted, and the session goes on.
+TEST_F(FTPClientScriptedTest, ARefusedRenameIsSaidAtOnceInTheServersWords) {
+    for (const QByteArray& refusal : {QByteArray("550 Is a directory."), QByteArray("450 Busy, try later.")}) {
+        SCOPED_TRACE(refusal.toStdString());
+        ScriptedSession s;
+        s.client.setReplyTimeout(3000);
+        s.peer.on["RNTO"] = [&](const QString&) { s.peer.say(refusal); };
+        ASSERT_TRUE(s.logOn());
+        EXPECT_FALSE(s.upload({writeFile("local/rnto.txt", "rnto")}));
+        EXPECT_EQ(s.client.uploadError(),
+                  QStringLiteral("The file \"rnto.txt\" was not sent: the server refused the rename (\"%1\"). The "
+                                 "server's earlier copy is unchanged.")
+                      .arg(QString::fromLatin1(refusal)))
+            << s.text();
+        EXPECT_FALSE(s.log.join('\n').contains("Reply dropped")) << s.text();
+        EXPECT_EQ(s.peer.files.keys(), QStringList()) << "the part stays";
+        EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+        EXPECT_TRUE(s.client.isConnected());
+    }
+}
+
+// A file whose RNTO got 250 is sent, whatever the server does next: a close or a 421 ends the session, and the
+// file after it is named with the reason.
+TEST_F(FTPClientScriptedTest, AFileWhoseRenameGot250IsSentWhateverFollows) {
+    const struct {
+        const char* name;
+        QByteArray after; // empty: the server closes the connection
+        const char* why;
+    } cases[] = {
+        {"a close", {}, "the server closed the connection"},
+        {"a 421", "421 Timeout.", "the server closed the connection (\"421 Timeout.\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        s.peer.on["RNTO"] = [&](const QString& arg) {
+            s.peer.files[arg] = s.peer.files.take(s.peer.renaming);
+            s.peer.say("250 Renamed");
+            if (c.after.isEmpty())
+                s.peer.control->disconnectFromHost();
+            else
+                s.peer.say(c.after);
+        };
+        ASSERT_TRUE(s.logOn());
+        QSignalSpy sent(&s.client, &FTPClient::fileSent);
+        EXPECT_FALSE(s.upload({writeFile("local/a.html", "a"), writeFile("local/b.html", "b")}));
+        EXPECT_EQ(s.peer.files.keys(), QStringList{"a.html"});
+        EXPECT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent.value(0).value(0).toString(), tempPath("local/a.html"));
+        EXPECT_EQ(s.client.uploadError(), QStringLiteral("The file \"b.html\" was not sent: %1.").arg(c.why))
+            << s.text();
+        EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+    }
+}
+
+// A whole file (226, and the server holds all its bytes) is never deleted nor called cut, also after a second
+// 125; a data connection that could not be made is said so, and no STOR went out.
+TEST_F(FTPClientScriptedTest, AWholeFileIsNeverCalledCut) {
+    {
+        ScriptedSession s;
+        s.peer.on["STOR"] = [&](const QString& arg) {
+            s.peer.storing = arg;
+            s.peer.files[arg].clear();
+            s.peer.say("125 Data connection already open");
+            s.peer.say("125 Data connection already open");
+        };
+        ASSERT_TRUE(s.logOn());
+        const QByteArray bytes(700000, 'w');
+        EXPECT_TRUE(s.upload({writeFile("local/twice.bin", bytes)})) << s.text();
+        EXPECT_TRUE(s.peer.files.value("twice.bin") == bytes);
+        EXPECT_EQ(s.peer.received.filter("DELE"), QStringList());
+        EXPECT_EQ(s.client.uploadError(), QString());
+    }
+    {
+        ScriptedSession s;
+        orvel::test::ClosedPort closed;
+        s.peer.on["PASV"] = [&](const QString&) { s.peer.say(s.peer.passiveReply(closed.port())); };
+        ASSERT_TRUE(s.logOn(""));
+        EXPECT_FALSE(s.upload({writeFile("local/never.bin", "never")}));
+        EXPECT_EQ(s.client.uploadError(),
+                  QStringLiteral("The file \"never.bin\" was not sent: the data connection to 127.0.0.1 port %1 could "
+                                 "not be made (Connection refused).")
+                      .arg(closed.port()))
+            << s.text();
+        EXPECT_EQ(s.peer.received.filter("STOR"), QStringList());
+        EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+    }
+}
+
+// A STOR the server confirms before it asked for any data holds nothing of the file: it is not sent, and the
+// client does not wait for a data connection that nothing will end.
+TEST_F(FTPClientScriptedTest, AStorConfirmedBeforeAnyDataIsNotSent) {
+    ScriptedSession s;
+    s.client.setReplyTimeout(3000);
+    s.peer.on["STOR"] = [&](const QString& arg) {
+        s.peer.files[arg].clear();
+        s.peer.say("226 Transfer complete");
+    };
+    ASSERT_TRUE(s.logOn());
+    EXPECT_FALSE(s.upload({writeFile("local/early.bin", "early")}));
+    EXPECT_TRUE(s.client.uploadError().startsWith("The file \"early.bin\" was not sent: the server holds 0 of its 5 "
+                                                  "bytes."))
+        << s.client.uploadError().toStdString();
+    EXPECT_FALSE(s.log.contains("Time out !")) << s.text();
+    EXPECT_TRUE(s.client.isConnected());
+    EXPECT_EQ(s.peer.files.keys(), QStringList());
+}
+
+// The logon's change of folder held past its time: the upload waiting for it is named with the reason.
+TEST_F(FTPClientScriptedTest, AStopBeforeAnyFileStartedGivesItsReason) {
+    ScriptedSession s;
+    s.client.setReplyTimeout(3000);
+    s.peer.silent = QStringList{"CWD"};
+    QObject::connect(&s.client, &FTPClient::logonFinished, [&](bool on) {
+        if (on)
+            s.client.StartUpload({writeFile("local/small.txt", "small")});
+    });
+    QSignalSpy finished(&s.client, &FTPClient::uploadFinished);
+    ASSERT_TRUE(s.logOn());
+    ASSERT_TRUE(platform::waitUntil([&] { return !finished.isEmpty(); }, 30000)) << s.text();
+    EXPECT_EQ(s.client.uploadError(),
+              "Not sent: \"small.txt\"; the server did not answer in time, and the connection was closed.");
+}
+
+// A file on the server that the listing shows the account may not write (another owner, no write bit for it) is
+// never replaced through a rename: it goes by STOR to its own name, and the server's refusal is said. A file the
+// account owns, or one anyone may write, is replaced through the rename as usual.
+TEST_F(FTPClientScriptedTest, AFileTheAccountMayNotWriteIsNeverReplacedByARename) {
+    const struct {
+        const char* name;
+        QByteArray mode;
+        bool refused;
+    } cases[] = {
+        {"another's, 644", "-rw-r--r-- 1 other other", true},
+        {"another's, 664 in another group", "-rw-rw-r-- 1 other staff", true},
+        {"the account's own, 644", "-rw-r--r-- 1 u u", false},
+        {"another's, 666", "-rw-rw-rw- 1 other other", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        s.peer.files["page.html"] = "theirs";
+        s.peer.modes["page.html"] = c.mode;
+        if (c.refused)
+            s.peer.readOnly << "page.html";
+        ASSERT_TRUE(s.logOn());
+        const bool sent = s.upload({writeFile("local/page.html", "ours")});
+        EXPECT_EQ(s.peer.received.filter("RNTO page.html").isEmpty(), c.refused) << s.text();
+        if (c.refused) {
+            EXPECT_FALSE(sent);
+            EXPECT_EQ(s.peer.files.value("page.html"), "theirs");
+            EXPECT_EQ(s.client.uploadError(),
+                      "The file \"page.html\" was not sent: the server answered \"553 Could not create file.\".");
+        } else {
+            EXPECT_TRUE(sent) << s.text();
+            EXPECT_EQ(s.peer.files.value("page.html"), "ours");
+        }
+        EXPECT_EQ(s.peer.files.keys(), QStringList{"page.html"}) << "a part stays";
+    }
+}
+
+// A refused logon is said in the server's own words.
+TEST_F(FTPClientScriptedTest, AFailedLogonIsSaidInTheServersWords) {
+    const struct {
+        const char* name;
+        QByteArray greeting;
+        QByteArray toPass;
+        const char* said;
+    } cases[] = {
+        {"530", "220 Ready", "530 Login incorrect.", "the server answered \"530 Login incorrect.\""},
+        {"421 at the greeting",
+         "421 There are too many connections from your internet address.",
+         {},
+         "the server closed the connection (\"421 There are too many connections from your internet address.\")"},
+        {"500 OOPS", "220 Ready", "500 OOPS: vsftpd: refusing to run with writable root inside chroot()",
+         "the server answered \"500 OOPS: vsftpd: refusing to run with writable root inside chroot()\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        s.peer.greeting = c.greeting;
+        s.peer.on["PASS"] = [&](const QString&) {
+            s.peer.say(c.toPass);
+            s.peer.control->disconnectFromHost();
+        };
+        EXPECT_FALSE(s.logOn());
+        EXPECT_EQ(s.client.logonError(), QStringLiteral("The logon to u@127.0.0.1:%1 failed: %2.")
+                                             .arg(s.peer.port())
+                                             .arg(QString::fromLatin1(c.said)))
+            << s.text();
+    }
+}
+
+// A refusal about one file names it, and the run goes on with the next: each file the folder refuses is named.
+TEST_F(FTPClientScriptedTest, ARefusedBatchNamesEachFile) {
+    ScriptedSession s;
+    s.peer.on["STOR"] = [&](const QString&) { s.peer.say("553 Could not create file."); };
+    ASSERT_TRUE(s.logOn());
+    EXPECT_FALSE(s.upload({writeFile("local/p3.html", "3"), writeFile("local/p4.html", "4")}));
+    EXPECT_EQ(s.peer.received.filter("STOR").size(), 2);
+    EXPECT_EQ(s.client.uploadError(),
+              "The file \"p3.html\" was not sent: the server answered \"553 Could not create file.\".\r\nThe file "
+              "\"p4.html\" was not sent: the server answered \"553 Could not create file.\".");
+}
+
+// A link is listed under its own name: a link to a folder as a folder, one to a file as a file, whether its
+// target is in the same listing or not (the server's SIZE tells).
+TEST_F(FTPClientScriptedTest, ALinkIsListedUnderItsOwnNameAndAsWhatItLinksTo) {
+    ScriptedSession s;
+    s.peer.extraLines = {"drwxr-xr-x 2 u u 4096 Jan 10 12:00 sub dir",
+                         "lrwxrwxrwx 1 u u 7 Jan 10 12:00 my link dir -> sub dir",
+                         "lrwxrwxrwx 1 u u 7 Jan 10 12:00 page link -> /elsewhere/page.html",
+                         "lrwxrwxrwx 1 u u 7 Jan 10 12:00 far link -> /elsewhere/folder"};
+    s.peer.files["page.html"] = "page";
+    s.peer.on["SIZE"] = [&](const QString& arg) {
+        s.peer.say(arg == "page link" ? "213 4" : "550 Could not get file size.");
+    };
+    QMap<QString, FTPRemoteEntry> entries;
+    QObject::connect(&s.client, &FTPClient::remoteEntry, [&](const FTPRemoteEntry& e) { entries[e.text] = e; });
+    QSignalSpy listed(&s.client, &FTPClient::remoteListDone);
+    ASSERT_TRUE(s.logOn());
+    ASSERT_TRUE(platform::waitUntil([&] { return !listed.isEmpty(); }, 30000)) << s.text();
+    EXPECT_EQ(entries.keys(), QStringList({" far link", " my link dir", " sub dir", "page link", "page.html"}))
+        << s.text();
+    EXPECT_EQ(entries.value(" my link dir").key, "/www/my link dir");
+    EXPECT_EQ(entries.value(" my link dir").type, "Folder");
+    EXPECT_EQ(entries.value(" far link").type, "Folder");
+    EXPECT_EQ(entries.value("page link").key, "/www/page link");
+    EXPECT_EQ(entries.value("page link").type, "File");
+    EXPECT_EQ(entries.value("page link").icon, "WinFile");
+}
+
+// A part noted under a host is cleaned by a logon to it typed in another case: host names compare without case.
+TEST_F(FTPClientScriptedTest, APartIsCleanedByALogonThatTypesTheHostInAnotherCase) {
+    ScriptedSession s;
+    s.peer.files["a.part"] = "cut";
+    ASSERT_NO_FATAL_FAILURE(noteParts(s.peer.port(), {"/www/a.part"}, "localhost"));
+    s.client.gszRemotePath = "/www";
+    ASSERT_TRUE(logOnTo(s.client, "LocalHost", "u", "p", s.peer.port())) << s.text();
+    EXPECT_EQ(s.peer.received.filter("DELE"), QStringList{"DELE /www/a.part"});
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
 }
 
 // ---- A real server ----------------------------------------------------------------------------------------
@@ -681,7 +963,8 @@ TEST_F(FTPClientServerTest, UploadRunSendsBinaryAndEmptyFilesIdentically) {
     EXPECT_EQ(client.uploadError(), QString());
 }
 
-TEST_F(FTPClientServerTest, RefusedStorStopsTheRun) {
+// A STOR refused for its file names it in the server's words, and the run goes on with the next file.
+TEST_F(FTPClientServerTest, ARefusedStorNamesItsFileAndTheRunGoesOn) {
     logOn("/docs");
     const QStringList files = {writeFile("local/a.txt", "a"), writeFile("local/b.txt", "b"),
                                writeFile("local/refuse.txt", "c"), writeFile("local/d.txt", "d")};
@@ -692,9 +975,11 @@ TEST_F(FTPClientServerTest, RefusedStorStopsTheRun) {
     EXPECT_TRUE(QFile::exists(home + "/docs/a.txt"));
     EXPECT_TRUE(QFile::exists(home + "/docs/b.txt"));
     EXPECT_FALSE(QFile::exists(home + "/docs/refuse.txt"));
-    EXPECT_FALSE(QFile::exists(home + "/docs/d.txt"));
-    // The refused STOR wrote nothing: no part is deleted or noted after it.
-    EXPECT_FALSE(log.join('\n').contains("550 No such file")) << log.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/docs/d.txt"));
+    EXPECT_EQ(client.sentFiles(), QStringList({files[0], files[1], files[3]}));
+    // The refused STOR wrote nothing: no part is left or noted after it.
+    EXPECT_EQ(partsIn(home + "/docs"), QStringList());
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
     EXPECT_EQ(client.uploadError(),
               "The file \"refuse.txt\" was not sent: the server answered \"550 Refused by the test "
               "server.\".");

@@ -218,14 +218,19 @@ protected:
 
     static QByteArray md5(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
 
-    // Queues `local` in the chosen profile's upload list, for a window opened after.
-    static void queueInProfile(const QString& local) {
+    // The profile the window chooses first.
+    static clsProfile mainProfile() {
         clsProfile profile;
         profile.Project = "Shop";
         profile.WebSite = "Main";
+        return profile;
+    }
+    // Queues `paths` in the chosen profile's upload list, for a window opened after.
+    static void queueInProfile(const QStringList& paths) {
         NameCollection queued;
-        queued.add(local, local);
-        profile.SaveFTPupLoad(queued);
+        for (const QString& path : paths)
+            queued.add(path, path);
+        mainProfile().SaveFTPupLoad(queued);
     }
     // Sends the first queued file; `onSending` runs once its bytes start to go.
     static void startUpload(frmFTPClient& window, const std::function<void()>& onSending) {
@@ -263,13 +268,8 @@ TEST_F(frmFTPClientUploadTest, UploadsTheProfilesQueuedFiles) {
         big[i] = char((i * 7919) % 256);
     const QStringList paths = {writeFile("site/index.htm", "<html>hi</html>"), writeFile("site/logo.gif", big),
                                writeFile("site/notes.txt", "n\r\n")};
-    clsProfile profile;
-    profile.Project = "Shop";
-    profile.WebSite = "Main";
-    NameCollection queued;
-    for (const QString& p : paths)
-        queued.add(p, p);
-    profile.SaveFTPupLoad(queued);
+    clsProfile profile = mainProfile();
+    queueInProfile(paths);
 
     frmFTPClient window(&grid);
     window.show();
@@ -289,16 +289,11 @@ TEST_F(frmFTPClientUploadTest, UploadsTheProfilesQueuedFiles) {
     EXPECT_TRUE(window.lsvRemote->listItems().contains("/logo.gif"));
 }
 
-TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
+TEST_F(frmFTPClientUploadTest, ARefusedFileIsNamedAndTheListStays) {
     const QStringList paths = {writeFile("site/a.htm", "a"), writeFile("site/b.htm", "b"),
                                writeFile("site/refuse.htm", "c")};
-    clsProfile profile;
-    profile.Project = "Shop";
-    profile.WebSite = "Main";
-    NameCollection queued;
-    for (const QString& p : paths)
-        queued.add(p, p);
-    profile.SaveFTPupLoad(queued);
+    clsProfile profile = mainProfile();
+    queueInProfile(paths);
 
     frmFTPClient window(&grid);
     window.show();
@@ -310,7 +305,7 @@ TEST_F(frmFTPClientUploadTest, ARefusedFileStopsTheRunAndTheListStays) {
     window.cmdSendFile_Click();
     ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 30000));
     ASSERT_TRUE(boxAfter(shown));
-    // The user is told which file stopped the run, and why.
+    // The user is told which file was not sent, and why.
     EXPECT_EQ(ui::DialogSeam::lastShown().text,
               "The file \"refuse.htm\" was not sent: the server answered \"550 Refused by the test server.\".")
         << ui::DialogSeam::lastShown().text.toStdString();
@@ -329,12 +324,7 @@ TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
     const quint16 port = server.port();
     ASSERT_NO_FATAL_FAILURE(restartServer({"--throttle=65536"}));
     const QString local = writeFile("site/big.html", QByteArray(2100000, 'x'));
-    clsProfile profile;
-    profile.Project = "Shop";
-    profile.WebSite = "Main";
-    NameCollection queued;
-    queued.add(local, local);
-    profile.SaveFTPupLoad(queued);
+    queueInProfile({local});
 
     frmFTPClient window(&grid);
     window.show();
@@ -361,33 +351,112 @@ TEST_F(frmFTPClientUploadTest, ACutSaysThePartLeftOnTheServer) {
     EXPECT_FALSE(QFile::exists(home + "/big.html"));
 }
 
-// A part noted for deletion that the server refuses to delete is named, with its account, in a box after the
-// logon; it stays on the server and noted.
-TEST_F(frmFTPClientUploadTest, APartTheServerRefusesToDeleteIsNamedAfterTheLogon) {
-    const quint16 port = server.port();
-    ASSERT_NO_FATAL_FAILURE(restartServer({"--no-delete"}));
-    writeFile("ftphome/www/big.html.part", "a cut upload's first bytes");
-    const QString account = QStringLiteral("user@127.0.0.1:%1").arg(port);
-    const QString record = clsPreference::PreferenceKey() + "\\FTPLeftovers\\noted";
-    RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, record, "Account", RegistryAPI::REG_SZ, account);
-    RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, record, "Path", RegistryAPI::REG_SZ,
-                                  "/www/big.html.part");
+// A part noted for deletion that the server refuses to delete, or whose DELE it leaves unanswered, is named with
+// its account in a box after the logon, which goes on; the part stays on the server and noted unless the user
+// answers Yes, which is not the default.
+TEST_F(frmFTPClientUploadTest, APartTheLogonCouldNotDeleteIsNamedAfterTheLogon) {
+    const struct {
+        const char* name;
+        const char* option;
+        const char* why;
+    } cases[] = {
+        {"refused", "--no-delete", "the server answered \"550 Not enough privileges.\""},
+        {"never answered", "--silent-dele", "the server did not answer its DELE in time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 port = server.port();
+        ASSERT_NO_FATAL_FAILURE(restartServer({c.option}));
+        writeFile("ftphome/www/big.html.part", "a cut upload's first bytes");
+        const QString account = QStringLiteral("user@127.0.0.1:%1").arg(port);
+        const QString record = clsPreference::PreferenceKey() + "\\FTPLeftovers\\noted";
+        RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, record, "Account", RegistryAPI::REG_SZ, account);
+        RegistryAPI::SetRegistryValue(RegistryAPI::HKEY_CURRENT_USER, record, "Path", RegistryAPI::REG_SZ,
+                                      "/www/big.html.part");
 
+        frmFTPClient window(&grid);
+        window.client().setReplyTimeout(3000);
+        window.show();
+        ui::DialogSeam::queueButton(platform::vbNo);
+        const int shown = ui::DialogSeam::shown().size();
+        ASSERT_NO_FATAL_FAILURE(connect(window));
+        ASSERT_TRUE(boxAfter(shown));
+        EXPECT_EQ(ui::DialogSeam::lastShown().text,
+                  "Parts that cut uploads left on the server could not be deleted from " + account +
+                      ":\r\n\r\n\"/www/big.html.part\": " + c.why +
+                      "\r\n\r\nThey will be tried again at the next logon to this account; you can also delete them "
+                      "there by hand.\r\n\r\nStop trying to delete them?")
+            << ui::DialogSeam::lastShown().text.toStdString();
+        EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
+        EXPECT_EQ(ui::DialogSeam::lastShown().defaultButton, platform::vbNo);
+        EXPECT_TRUE(QFile::exists(home + "/www/big.html.part"));
+        EXPECT_EQ(RegistryAPI::GetRegistryString(RegistryAPI::HKEY_CURRENT_USER, record, "Path", {}),
+                  "/www/big.html.part");
+        window.client().DisconnectSite();
+    }
+}
+
+// A failed logon is said in a box, in the server's words.
+TEST_F(frmFTPClientUploadTest, AFailedLogonIsSaidInTheServersWords) {
+    WriteIniValue(frmFTPLogin::AccountFile(), "Test", "Password", "wrong");
     frmFTPClient window(&grid);
     window.show();
-    ui::DialogSeam::queueButton(platform::vbNo);
+    ui::DialogSeam::queueButton(platform::vbOK);
     const int shown = ui::DialogSeam::shown().size();
-    connect(window);
-    ASSERT_TRUE(boxAfter(shown));
+    QTimer::singleShot(100, [] {
+        if (auto* dialog = qobject_cast<frmFTPLogin*>(QApplication::activeModalWidget()))
+            dialog->cmdConnect->click();
+    });
+    window.tlbFTP->clickByKey("Connect");
+    ASSERT_TRUE(boxAfter(shown)) << logOf(window);
     EXPECT_EQ(ui::DialogSeam::lastShown().text,
-              "Parts that cut uploads left on the server could not be deleted from " + account +
-                  ":\r\n\r\n\"/www/big.html.part\": the server answered \"550 Not enough privileges.\"\r\n\r\nThey "
-                  "will be tried again at the next logon to this account; you can also delete them there by hand."
-                  "\r\n\r\nStop trying to delete them?")
+              QStringLiteral("The logon to user@127.0.0.1:%1 failed: the server answered \"530 Authentication "
+                             "failed.\".")
+                  .arg(server.port()))
         << ui::DialogSeam::lastShown().text.toStdString();
-    EXPECT_EQ(ui::DialogSeam::lastShown().title, "FTP Client");
-    EXPECT_TRUE(QFile::exists(home + "/www/big.html.part"));
-    EXPECT_EQ(RegistryAPI::GetRegistryString(RegistryAPI::HKEY_CURRENT_USER, record, "Path", {}), "/www/big.html.part");
+    EXPECT_TRUE(window.tlbFTP->isButtonEnabled("Connect"));
+    EXPECT_FALSE(window.tlbFTP->isButtonEnabled("Disconnect"));
+}
+
+// The pages selected when ">>" was pressed leave the upload list and the profile's stored list once the run has
+// sent them all; a page selected during the upload stays, as do those never selected.
+TEST_F(frmFTPClientUploadTest, OnlyThePagesSentLeaveTheUploadList) {
+    QStringList pages;
+    for (const char* name : {"p1.html", "p2.html", "p3.html", "p4.html"})
+        pages << writeFile(QStringLiteral("site/%1").arg(name), QByteArray(300000, 'p'));
+    clsProfile profile = mainProfile();
+    queueInProfile(pages);
+
+    QStringList log;
+    frmFTPClient window(&grid);
+    ASSERT_NO_FATAL_FAILURE(connectLogging(window, log));
+    ui::ListItems& items = window.lvwUploadFiles->listItems();
+    items.find(pages[0])->setSelected(true);
+    items.find(pages[1])->setSelected(true);
+    bool reselected = false;
+    QObject::connect(&window.client(), &FTPClient::message, &window, [&](const QString& text) {
+        if (reselected || !text.startsWith("Sending "))
+            return;
+        reselected = true;
+        window.lvwUploadFiles->clearSelection();
+        items.find(pages[3])->setSelected(true);
+    });
+    window.cmdSendFile_Click();
+    ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 60000))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(reselected);
+    EXPECT_TRUE(QFile::exists(home + "/p1.html"));
+    EXPECT_TRUE(QFile::exists(home + "/p2.html"));
+    EXPECT_FALSE(QFile::exists(home + "/p3.html"));
+    EXPECT_FALSE(QFile::exists(home + "/p4.html"));
+    QStringList listed;
+    for (int i = 1; i <= items.count(); ++i)
+        listed << items.item(i)->tag();
+    EXPECT_EQ(listed, QStringList({pages[2], pages[3]}));
+    const NameCollection stored = profile.LoadFTPupLoad();
+    EXPECT_EQ(stored.count(), 2);
+    EXPECT_TRUE(stored.contains(pages[2]));
+    EXPECT_TRUE(stored.contains(pages[3]));
 }
 
 TEST_F(frmFTPClientUploadTest, SendingWhileNotConnectedExplains) {
@@ -405,7 +474,7 @@ TEST_F(frmFTPClientUploadTest, ActionsDuringTheLogonWaitForIt) {
     QDir().mkpath(hold);
     ASSERT_NO_FATAL_FAILURE(restartServer({"--hold-greeting=" + hold}));
     const QString local = writeFile("site/during logon.txt", "sent after the logon");
-    queueInProfile(local);
+    queueInProfile({local});
     frmFTPClient window(&grid);
     window.show();
     window.lsvRemote->listItems().add("/stale.txt", "stale.txt", "WinFile");
@@ -454,7 +523,7 @@ TEST_F(frmFTPClientUploadTest, DisconnectOrCloseDuringAnUploadStopsItAndNotesIts
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString local = writeFile("site/big.html", QByteArray(2100000, 'x'));
-        queueInProfile(local);
+        queueInProfile({local});
         frmFTPClient window(&grid);
         window.show();
         ASSERT_NO_FATAL_FAILURE(connect(window));
@@ -505,7 +574,7 @@ TEST_F(frmFTPClientUploadTest, DisconnectOrCloseDuringAnUploadStopsItAndNotesIts
 TEST_F(frmFTPClientUploadTest, ExitDuringAnUploadNamesItAndNotesItsPart) {
     const quint16 port = server.port();
     ASSERT_NO_FATAL_FAILURE(restartServer({"--throttle=65536"}));
-    queueInProfile(writeFile("site/big.html", QByteArray(2100000, 'x')));
+    queueInProfile({writeFile("site/big.html", QByteArray(2100000, 'x'))});
     QPointer<frmFTPClient> window = new frmFTPClient(&grid);
     window->show();
     ASSERT_NO_FATAL_FAILURE(connect(*window));
@@ -536,7 +605,7 @@ TEST_F(frmFTPClientUploadTest, RefreshDuringAnUploadWaitsForIt) {
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 131 + i / 509) % 256);
     const QString local = writeFile("site/mid.html", bytes);
-    queueInProfile(local);
+    queueInProfile({local});
     QStringList log;
     frmFTPClient window(&grid);
     ASSERT_NO_FATAL_FAILURE(connectLogging(window, log));
@@ -582,7 +651,7 @@ TEST_F(frmFTPClientUploadTest, ActionsWhileTheServerHoldsItsConfirmation) {
         SCOPED_TRACE(c.name);
         writeFile("ftphome/small.txt", "the server's earlier copy");
         const QString local = writeFile("site/small.txt", "the newer text\r\n");
-        queueInProfile(local);
+        queueInProfile({local});
         QStringList log;
         frmFTPClient window(&grid);
         ASSERT_NO_FATAL_FAILURE(connectLogging(window, log));

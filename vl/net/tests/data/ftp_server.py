@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """FTP server for the client's tests: ftp_server.py PORT HOME [USER PASSWORD] [--throttle=BYTES] [--no-delete]
-    [--store-only] [--no-size] [--hold-226=DIR] [--hold-greeting=DIR]
+    [--store-only] [--no-size] [--silent-dele] [--hold-226=DIR] [--hold-greeting=DIR]
 
 One account with full rights on HOME. A STOR of a name that begins with "refuse" is answered
 550, so that tests can see an upload run stop; an RNFR of a name that begins with "norename" is
@@ -8,7 +8,8 @@ answered 550, so that tests can see a rename refused. With --throttle the server
 BYTES a second from a data connection, so that an upload is still running when a test kills it.
 With --no-delete the account may not delete files: DELE is answered "550 Not enough privileges.".
 With --store-only it may change folder, store and rename, but neither delete nor list (nor ask SIZE).
-With --no-size the server refuses SIZE, as servers without it do. With --hold-226=DIR the reply that
+With --no-size the server refuses SIZE, as servers without it do. With --silent-dele it never answers
+DELE. With --hold-226=DIR the reply that
 ends an upload is held: the server writes DIR/held (naming the file) and sends the reply once the test
 makes DIR/release, so that a test acts while the client waits for it. With --hold-greeting=DIR the greeting
 (220) is held the same way: the server writes DIR/held and greets once the test makes DIR/release.
@@ -27,6 +28,7 @@ def base_name(file):
 
 class RefusingHandler(FTPHandler):
     no_size = False
+    silent_dele = False
     hold_dir = None
     greeting_dir = None
     _holding = None
@@ -62,6 +64,11 @@ class RefusingHandler(FTPHandler):
             self.respond("502 Command not implemented.")
             return
         return super().ftp_SIZE(path)
+
+    def ftp_DELE(self, path):
+        if self.silent_dele:
+            return
+        return super().ftp_DELE(path)
 
     def respond(self, resp, logfun=None):
         if self._holding is not None and resp.startswith("226"):
@@ -99,6 +106,7 @@ def account_rights(options):
 
 def configure(handler, options):
     handler.no_size = "--no-size" in options
+    handler.silent_dele = "--silent-dele" in options
     for option in options:
         if option.startswith("--hold-226="):
             handler.hold_dir = option.split("=", 1)[1]

@@ -1,0 +1,98 @@
+#include "vl/net/FTPClient.h"
+
+#include "platform/EventLoop.h"
+#include "tests/support/FtpLeftovers.h"
+#include "tests/support/LoopbackVsftpd.h"
+#include "tests/support/OrvelTest.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+using namespace vl;
+using orvel::test::LoopbackVsftpd;
+
+namespace {
+
+// The FTP client against a real vsftpd, its anonymous account uploading into /www.
+class FTPClientVsftpdTest : public orvel::test::OrvelTest {
+protected:
+    std::unique_ptr<LoopbackVsftpd> server;
+    FTPClient client;
+    QStringList log;
+
+    void SetUp() override {
+        OrvelTest::SetUp();
+        if (const QString why = LoopbackVsftpd::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        server = std::make_unique<LoopbackVsftpd>();
+        ASSERT_TRUE(server->start()) << server->errorString().toStdString();
+        QObject::connect(&client, &FTPClient::message, [this](const QString& text) { log << text; });
+    }
+
+    void logOn() {
+        QSignalSpy listed(&client, &FTPClient::remoteListDone);
+        client.gszRemotePath = "/www";
+        ASSERT_TRUE(orvel::test::logOnTo(client, "127.0.0.1", "anonymous", "guest", server->port())) << text();
+        ASSERT_TRUE(platform::waitUntil([&] { return !listed.isEmpty(); }, 30000)) << text();
+    }
+    bool upload(const QStringList& paths) { return orvel::test::uploadThrough(client, paths, log); }
+    std::string text() const { return log.join('\n').toStdString(); }
+    static QByteArray sha256(const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    }
+};
+
+// A new file and a second upload over it (the account's own file) arrive whole, and no part stays.
+TEST_F(FTPClientVsftpdTest, AnUploadArrivesWhole) {
+    ASSERT_NO_FATAL_FAILURE(logOn());
+    QByteArray bytes(3 * 1024 * 1024 + 17, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131 + i / 509) % 256);
+    for (const QByteArray& content : {bytes, bytes.left(1000) + "a newer end"}) {
+        EXPECT_TRUE(upload({writeFile("local/site.bin", content)})) << text() << client.uploadError().toStdString();
+        EXPECT_EQ(sha256(readFile(server->uploads() + "/site.bin")), sha256(content));
+        EXPECT_EQ(QDir(server->uploads()).entryList(QDir::Files), QStringList{"site.bin"});
+    }
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+    // The account's own copy was replaced through the rename.
+    EXPECT_FALSE(log.join('\n').contains("not shown to be this account's")) << text();
+    client.DisconnectSite();
+}
+
+// A file in the account's folder that another user owns, readable but not writable for the account, is not
+// replaced: the server refuses its STOR, and the box says so in its words.
+TEST_F(FTPClientVsftpdTest, AFileTheAccountMayNotWriteIsNotReplaced) {
+    const QString theirs = server->uploads() + "/theirs.html";
+    {
+        QFile file(theirs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("another user's page");
+    }
+    ASSERT_EQ(::chmod(theirs.toLocal8Bit().constData(), 0644), 0);
+    ASSERT_NO_FATAL_FAILURE(logOn());
+    EXPECT_FALSE(upload({writeFile("local/theirs.html", "ours")}));
+    EXPECT_EQ(readFile(theirs), "another user's page");
+    EXPECT_EQ(client.uploadError(),
+              "The file \"theirs.html\" was not sent: the server answered \"553 Could not create file.\".");
+    EXPECT_EQ(QDir(server->uploads()).entryList(QDir::Files), QStringList{"theirs.html"}) << "a part stays";
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+    client.DisconnectSite();
+}
+
+// A refused logon is said in the server's words.
+TEST_F(FTPClientVsftpdTest, AFailedLogonIsSaidInTheServersWords) {
+    EXPECT_FALSE(orvel::test::logOnTo(client, "127.0.0.1", "user", "secret", server->port()));
+    EXPECT_EQ(client.logonError(),
+              QStringLiteral("The logon to user@127.0.0.1:%1 failed: the server answered \"530 This FTP server is "
+                             "anonymous only.\".")
+                  .arg(server->port()))
+        << text();
+}
+
+} // namespace
