@@ -1,5 +1,6 @@
 #include "vl/foundation/InterruptedSaves.h"
 
+#include "platform/SaveFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
@@ -175,39 +176,55 @@ TEST_F(InterruptedSavesTest, ANameAskedForBeforeRenamesFollowsThem) {
     EXPECT_EQ(RenamedItemPath("Anchor/harbour", ItemRenameCount()), "Anchor/harbour");
 }
 
-// Copies of our files that a stopped save left (their names as the atomic writer makes them) go at the next
-// start; a user's files that look alike, and a copy another program may be writing now, stay.
+// Copies of our files that a stopped save left (named as platform::SaveFile names them) go at the next start;
+// a user's files that look alike, names an earlier version's saves gave, and a copy another program may be
+// writing now, stay.
 TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept) {
     const QString windows = root() + "/windows/";
+    const auto copyOf = [](const QString& path) {
+        const qsizetype slash = path.lastIndexOf('/');
+        return path.left(slash + 1) + platform::makeSaveCopyName(path.mid(slash + 1));
+    };
     const QStringList leftovers{
-        writeFile("root/vl/Event.dat.qPlkPP", "e"),
-        writeFile("root/vl/project.ovj.fFpXqE", "p"),
-        writeFile("root/vl/FTP.dat.plKDvV", "f"),
-        writeFile("root/vl/Projects/P1/site1/eng.dat.myznCe", "g"),
-        writeFile("root/vl/Projects/P1/site1/Profile.dat.Ab3dEf", "d"),
-        writeFile("root/vl/Projects/P1/site1/harbour.example.web.ZZZZZZ", "w"),
-        writeFile("root/windows/vl2eng5.dat.aBcDeF", "v"),
-        writeFile("root/registry/HKEY_CURRENT_USER.txt.k2LmN9", "r"),
-        writeFile("root/registry/HKEY_CLASSES_ROOT.txt.Q0w9E8", "r"),
+        writeFile(copyOf("root/vl/Event.dat"), "e"),
+        writeFile(copyOf("root/vl/project.ovj"), "p"),
+        writeFile(copyOf("root/vl/FTP.dat"), "f"),
+        writeFile(copyOf("root/vl/project.ovj-rename"), "r"),
+        writeFile(copyOf("root/vl/Projects/P1/site1/eng.dat"), "g"),
+        writeFile(copyOf("root/vl/Projects/P1/site1/Profile.dat"), "d"),
+        writeFile(copyOf("root/vl/Projects/P1/site1/eng.dat-next"), "n"),
+        writeFile(copyOf("root/vl/Projects/P1/site1/harbour.example.web"), "w"),
+        writeFile(copyOf("root/windows/vl2eng5.dat"), "v"),
+        writeFile(copyOf("root/registry/HKEY_CURRENT_USER.txt"), "r"),
+        writeFile(copyOf("root/registry/HKEY_CLASSES_ROOT.txt"), "r"),
     };
     const QStringList kept{
         writeFile("root/vl/project.ovj", "list"),
+        writeFile("root/vl/Event.dat.backup", "user"),
+        writeFile("root/vl/project.ovj.backup", "user"),
+        writeFile("root/vl/FTP.dat.old123", "user"),
+        writeFile("root/vl/Projects/P1/site1/Profile.dat.backup", "user"),
+        writeFile("root/vl/Projects/P1/site1/eng.dat.orig12", "user"),
+        writeFile("root/registry/HKEY_CURRENT_USER.txt.backup", "user"),
         writeFile("root/vl/project.ovj.bak", "user"),
         writeFile("root/vl/project.ovj.backup7", "user"),
-        writeFile("root/vl/project.ovj.ab-cde", "user"),
-        writeFile("root/vl/Event.dat.qPlkP", "user"),
-        writeFile("root/vl/notes.txt.qPlkPP", "user"),   // not a file we write
-        writeFile("root/vl/Profile.dat.qPlkPP", "user"), // ours only inside a profile folder
-        writeFile("root/vl/Projects/P1/Event.dat.qPlkPP", "user"),
-        writeFile("root/vl/myproject.ovj.qPlkPP", "user"),
+        // Named as an earlier version's saves named their copies: they cannot be told from a user's file.
+        writeFile("root/vl/project.ovj.fFpXqE", "earlier"),
+        writeFile("root/vl/Projects/P1/site1/harbour.example.web.ZZZZZZ", "earlier"),
+        writeFile("root/registry/HKEY_CURRENT_USER.txt.k2LmN9", "earlier"),
+        writeFile(copyOf("root/vl/notes.txt"), "user"),   // not a file we write
+        writeFile(copyOf("root/vl/Profile.dat"), "user"), // ours only inside a profile folder
+        writeFile(copyOf("root/vl/Projects/P1/Event.dat"), "user"),
+        writeFile(copyOf("root/vl/myproject.ovj"), "user"),
         writeFile("root/registry/HKEY_CURRENT_USER.txt", "store"),
         writeFile("root/registry/HKEY_CURRENT_USER.txt.lock", ""),
-        writeFile("root/registry/HKEY_CURRENT_USER.txt.old", "user"),
-        writeFile("root/registry/HKEY_CURRENT_USERS.txt.k2LmN9", "user"),
-        writeFile("root/registry/notes.txt.k2LmN9", "user"),
+        writeFile(copyOf("root/registry/HKEY_CURRENT_USERS.txt"), "user"),
+        writeFile(copyOf("root/registry/notes.txt"), "user"),
     };
-    QDir().mkpath(program() + "Event.dat.FoLdEr");
-    ASSERT_TRUE(QFile::link(program() + "project.ovj", program() + "project.ovj.LiNkLk"));
+    const QString folder = copyOf(program() + "Event.dat");
+    QDir().mkpath(folder);
+    const QString link = copyOf(program() + "project.ovj");
+    ASSERT_TRUE(QFile::link(program() + "project.ovj", link));
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
     for (const QString& path : leftovers + kept) {
         QFile file(path);
@@ -215,7 +232,7 @@ TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     }
     // Written a moment ago: possibly the scheduler's save in flight.
-    const QString young = writeFile("root/vl/Event.dat.YoUnGg", "now");
+    const QString young = writeFile(copyOf("root/vl/Event.dat"), "now");
 
     QStringList removed = RemoveSaveLeftovers(program(), windows, root() + "/registry");
     removed.sort();
@@ -224,9 +241,9 @@ TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept
     EXPECT_EQ(removed, expected);
     for (const QString& path : leftovers)
         EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
-    for (const QString& path : kept + QStringList{young, program() + "Event.dat.FoLdEr"})
+    for (const QString& path : kept + QStringList{young, folder})
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
-    EXPECT_TRUE(QFileInfo(program() + "project.ovj.LiNkLk").isSymLink());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(program() + "project.ovj"), "list");
 }
 

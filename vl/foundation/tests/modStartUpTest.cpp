@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
+#include "platform/SaveFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -166,15 +167,25 @@ TEST_F(modStartUpTest, StartBlockAndPreferencesLine) {
 }
 
 // A start after a rename was stopped between moving its folder and saving the list: the folder gets the name
-// the list has, the box says so before the main window shows, and a copy a stopped save left is gone.
+// the list has, the box says so before the main window shows, and a copy a stopped save left is gone, while a
+// user's files named after ours stay.
 TEST_F(modStartUpTest, AStartSetsRightARenameStoppedBetweenItsStepsAndSaysIt) {
     markFirstRunDone();
     writeFile("root/vl/project.ovj", "[P1]\r\nsite1\r\n\r\n");
     writeFile("root/vl/Projects/P2/site1/Profile.dat", "[URL]\r\n1=http://harbour.example/\r\nNumURL=1\r\n");
     writeFile("root/vl/project.ovj-rename", "rename\r\nP1\r\nP2\r\n");
-    const QStringList leftovers{writeFile("root/vl/project.ovj.fFpXqE", "[P2]\r\n"),
-                                writeFile("root/registry/HKEY_CURRENT_USER.txt.w4Rt7Y", "r")};
-    for (const QString& leftover : leftovers) {
+    const QStringList leftovers{
+        writeFile("root/vl/" + platform::makeSaveCopyName(u"project.ovj"), "[P2]\r\n"),
+        writeFile("root/vl/" + platform::makeSaveCopyName(u"Event.dat"), "e"),
+        writeFile("root/vl/Projects/P2/site1/" + platform::makeSaveCopyName(u"Profile.dat"), "d"),
+        writeFile("root/registry/" + platform::makeSaveCopyName(u"HKEY_CURRENT_USER.txt"), "r")};
+    const QStringList kept{writeFile("root/vl/Event.dat.backup", "user"),
+                           writeFile("root/vl/project.ovj.backup", "user"),
+                           writeFile("root/vl/Projects/P2/site1/Profile.dat.backup", "user"),
+                           writeFile("root/vl/FTP.dat.old123", "user"),
+                           writeFile("root/vl/Projects/P2/site1/eng.dat.orig12", "user"),
+                           writeFile("root/registry/HKEY_CURRENT_USER.txt.backup", "user")};
+    for (const QString& leftover : leftovers + kept) {
         QFile copy(leftover);
         ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
         ASSERT_TRUE(
@@ -195,6 +206,8 @@ TEST_F(modStartUpTest, AStartSetsRightARenameStoppedBetweenItsStepsAndSaysIt) {
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "project.ovj-rename"));
     for (const QString& leftover : leftovers)
         EXPECT_FALSE(QFileInfo::exists(leftover)) << qPrintable(leftover);
+    for (QString user : kept) // those in the profile folder moved with it
+        EXPECT_EQ(readFile(user.replace("/Projects/P2/", "/Projects/P1/")), "user") << qPrintable(user);
 }
 
 TEST_F(modStartUpTest, ErrorLogOverTheLimitIsDeletedFirst) {
