@@ -9,13 +9,13 @@
 #include "lumora/engine/Settings.h"
 
 #include "platform/Random.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QMimeDatabase>
 #include <QMimeType>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -351,7 +351,7 @@ bool Message_WriteForSending(QIODevice& out, const Email& email, const UserSetti
 }
 
 bool Email_SaveAsTextFile(const Email& email, const UserSettings& user, const QString& path, platform::Random& random) {
-    QSaveFile file(path);
+    platform::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QString boundary = Email_MakeBoundary(random);

@@ -3,11 +3,11 @@
 #include "vl/foundation/clsLanguage.h"
 
 #include "platform/Cp1252.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace vl {
@@ -147,7 +147,7 @@ QString ReadFailureText(const LanguageSection& text, PageReadError error) {
 }
 
 bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
+    platform::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
