@@ -239,6 +239,23 @@ QStringList PairProjectFolders(const QString& programFolder, const QString& list
     return said;
 }
 
+namespace {
+
+QStringList removeRegistryLeftovers(const QString& registryFolder) {
+    if (registryFolder.isEmpty())
+        return {};
+    return platform::removeSaveLeftovers(registryFolder, [](const QString& name) {
+        using platform::RegistryRoot;
+        for (const RegistryRoot root :
+             {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine, RegistryRoot::ClassesRoot})
+            if (name == platform::registry::storeFileName(root))
+                return true;
+        return false;
+    });
+}
+
+} // namespace
+
 QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder,
                                 const QString& registryFolder) {
     static const QStringList programFiles{QStringLiteral("project.ovj"), QStringLiteral("Event.dat"),
@@ -253,15 +270,7 @@ QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& win
     if (!windowsFolder.isEmpty())
         removed += platform::removeSaveLeftovers(windowsFolder,
                                                  [](const QString& name) { return windowsFiles.contains(name); });
-    if (!registryFolder.isEmpty())
-        removed += platform::removeSaveLeftovers(registryFolder, [](const QString& name) {
-            using platform::RegistryRoot;
-            for (const RegistryRoot root :
-                 {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine, RegistryRoot::ClassesRoot})
-                if (name == platform::registry::storeFileName(root))
-                    return true;
-            return false;
-        });
+    removed += removeRegistryLeftovers(registryFolder);
     const auto ourProfileFile = [](const QString& name) {
         return profileFiles.contains(name) || (name.size() > 4 && name.endsWith(QLatin1String(".web")));
     };
@@ -271,6 +280,12 @@ QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& win
         for (const QFileInfo& site : QDir(project.filePath()).entryInfoList(folders))
             removed += platform::removeSaveLeftovers(site.filePath(), ourProfileFile);
     return removed;
+}
+
+QStringList RemoveSchedulerSaveLeftovers(const QString& programFolder, const QString& registryFolder) {
+    return platform::removeSaveLeftovers(programFolder,
+                                         [](const QString& name) { return name == QLatin1String("Event.dat"); }) +
+           removeRegistryLeftovers(registryFolder);
 }
 
 } // namespace vl

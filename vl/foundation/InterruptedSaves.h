@@ -63,5 +63,7 @@ inline constexpr char kNextEngineFileName[] = "eng.dat-next";
 // (see platform::removeSaveLeftovers). Gives the paths removed.
 QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder,
                                 const QString& registryFolder);
+// The same for the scheduler's own saves: "Event.dat" in `programFolder` and the registry store's files.
+QStringList RemoveSchedulerSaveLeftovers(const QString& programFolder, const QString& registryFolder);
 
 } // namespace vl
