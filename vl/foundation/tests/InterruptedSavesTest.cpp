@@ -176,6 +176,33 @@ TEST_F(InterruptedSavesTest, ANameAskedForBeforeRenamesFollowsThem) {
     EXPECT_EQ(RenamedItemPath("Anchor/harbour", ItemRenameCount()), "Anchor/harbour");
 }
 
+// The import record is the next start's to settle: only folders under "Projects" that it names and the list
+// does not are removed, never a way out of "Projects"; a record that is not one is removed and said.
+TEST_F(InterruptedSavesTest, AStoppedImportsRecordTakesBackOnlyWhatItNamesUnderProjects) {
+    seed();
+    writeFile("root/vl/Projects/New/made/Profile.dat", "[Web Site Info]\r\n");
+    writeFile("root/vl/outside/Profile.dat", "mine");
+    writeFile("root/vl/Projects/P1/site1/keep.txt", "mine");
+    writeFile("root/vl/project.ovj-import", "import\r\nNew\r\nNew/made\r\n../outside\r\nP1/..\r\nP1/site1\r\n");
+    EXPECT_EQ(SettleImport(program(), list()),
+              "An import of profiles was stopped before it was finished. It has been finished: the project list names "
+              "the profiles it wrote ('P1/site1'). It has been taken back: the profiles it had written before the "
+              "project list named them are removed ('New/made').");
+    EXPECT_FALSE(QFileInfo::exists(program() + "Projects/New"));
+    EXPECT_EQ(readFile(program() + "outside/Profile.dat"), "mine");
+    EXPECT_EQ(readFile(program() + "Projects/P1/site1/keep.txt"), "mine");
+    EXPECT_FALSE(QFileInfo::exists(program() + kImportRecordName));
+    EXPECT_EQ(SettleImport(program(), list()), "");
+
+    writeFile("root/vl/project.ovj-import", "rename\r\nP1\r\n");
+    EXPECT_EQ(SettleImport(program(), list()),
+              "An import of profiles was stopped before it was finished. It could not be set right: the record of the "
+              "import (" +
+                  program() + kImportRecordName + ") could not be read; it has been removed.");
+    EXPECT_TRUE(QFileInfo::exists(program() + "Projects/P1/site1/Profile.dat"));
+    EXPECT_FALSE(QFileInfo::exists(program() + kImportRecordName));
+}
+
 // Copies of our files that a stopped save left (named as platform::SaveFile names them) go at the next start;
 // a user's files that look alike, names an earlier version's saves gave, and a copy another program may be
 // writing now, stay.
@@ -253,8 +280,8 @@ namespace {
 
 // As an earlier version left a rename stopped after the folder moved: no record, the list naming the old
 // project, its profiles under a folder the list does not name. The folder takes the listed name again (under
-// "Reports" too) and that is said; a folder that is not the project's (another profile in it, or one of two
-// that would fit) stays where it is.
+// "Reports" too) and that is said; a folder that is not the project's (another profile in it, only some of its
+// profiles, or one of two that would fit) stays where it is.
 TEST_F(InterruptedSavesTest, AProjectWithoutItsFolderGetsTheFolderThatHoldsItsProfiles) {
     writeFile("root/vl/Projects/P2/site1/Profile.dat", "[URL]\r\n1=http://harbour.example/\r\nNumURL=1\r\n");
     writeFile("root/vl/Reports/P2/site1/index.html", "report");
@@ -264,16 +291,21 @@ TEST_F(InterruptedSavesTest, AProjectWithoutItsFolderGetsTheFolderThatHoldsItsPr
     writeFile("root/vl/Projects/Twin1/site3/Profile.dat", "x"); // two folders would fit R
     writeFile("root/vl/Projects/Twin2/site3/Profile.dat", "x");
     writeFile("root/vl/Projects/Other/home/Profile.dat", "x");
-    ASSERT_TRUE(
-        (ProjectList{{{"P1", {"site1"}}, {"Q", {"site2"}}, {"R", {"site3"}}, {"Other", {"home"}}, {"New", {"fresh"}}}})
-            .save(list()));
+    writeFile("root/vl/Projects/Partial/s1/Profile.dat", "x"); // one of S's two profiles
+    ASSERT_TRUE((ProjectList{{{"P1", {"site1"}},
+                              {"Q", {"site2"}},
+                              {"R", {"site3"}},
+                              {"S", {"s1", "s2"}},
+                              {"Other", {"home"}},
+                              {"New", {"fresh"}}}})
+                    .save(list()));
 
     EXPECT_EQ(PairProjectFolders(program(), list()),
               QStringList{"The project 'P1' had no folder, and the folder 'P2', which no project names, held its "
                           "profiles: it has been renamed to 'P1'."});
     EXPECT_TRUE(readFile(program() + "Projects/P1/site1/Profile.dat").contains("NumURL=1"));
     EXPECT_EQ(readFile(program() + "Reports/P1/site1/index.html"), "report");
-    for (const char* kept : {"Old", "Mixed", "Twin1", "Twin2", "Other"})
+    for (const char* kept : {"Old", "Mixed", "Twin1", "Twin2", "Other", "Partial"})
         EXPECT_TRUE(QFileInfo(program() + "Projects/" + kept).isDir()) << kept;
     EXPECT_FALSE(QFileInfo::exists(program() + "Projects/P2"));
     EXPECT_EQ(PairProjectFolders(program(), list()), QStringList()) << "said once";

@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/StartUpServices.h"
 #include "vl/foundation/clsLanguage.h"
@@ -86,6 +87,12 @@ public:
         if (conversions.size() == failConversionAt)
             throw platform::RuntimeError(platform::errors::FileNotFound, "convert");
         conversions.append({project, webSite, file});
+        // As the real conversion saves the profile: its folders and its file.
+        const QString folder = ProgramFolder() + "Projects/" + project + "/" + webSite;
+        QDir().mkpath(folder);
+        QFile saved(folder + "/Profile.dat");
+        if (saved.open(QIODevice::WriteOnly))
+            saved.write("[Web Site Info]\r\n");
     }
 
     static bool splashVisible() {
@@ -369,21 +376,32 @@ TEST_F(modStartUpTest, ImportDeclinedOrWithoutListChangesNothing) {
     EXPECT_EQ(DialogSeam::shown().size(), 2);
 }
 
-TEST_F(modStartUpTest, ImportFailureKeepsConvertedProfilesButNotTheList) {
+// A first-run import that cannot be finished is taken back whole before it is said: no profile it converted
+// stays out of the list's view, and what was there before stays.
+TEST_F(modStartUpTest, AnImportThatFailsIsTakenBackAndSaid) {
     writeFile("previous/Project.ovj", "[Shop]\r\n1=One|one.ovs\r\n2=Two|two.ovs\r\n3=Three|three.ovs\r\n");
     setPreviousLocation(tempPath("previous"));
     g_sProjectFile = ProgramFolder() + "project.ovj";
-    writeFile("root/vl/project.ovj", "[Existing]\r\n");
+    writeFile("root/vl/project.ovj", "[Existing]\r\nkeep\r\n");
+    writeFile("root/vl/Projects/Existing/keep/Profile.dat", "mine");
     services.failConversionAt = 1;
 
     DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
     AutoConvertPreviousProject(services);
 
     ASSERT_EQ(services.conversions.size(), 1);
     EXPECT_EQ(services.conversions[0].webSite, "One");
-    EXPECT_EQ(readFile(g_sProjectFile), "[Existing]\r\n");
+    const QString said = "The projects of the previous version could not be imported: File not found\r\n\r\nNothing "
+                         "of the import has been kept.";
+    EXPECT_EQ(DialogSeam::lastShown().text, said);
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_EQ(readFile(g_sProjectFile), "[Existing]\r\nkeep\r\n");
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Shop"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + kImportRecordName));
+    EXPECT_EQ(readFile(ProgramFolder() + "Projects/Existing/keep/Profile.dat"), "mine");
     EXPECT_EQ(errorLog(),
-              "AutoConvertPreviousProject ...\r\nmodstartUp_AutoConvertPreviousProject error: File not found\r\n");
+              "AutoConvertPreviousProject ...\r\nmodstartUp_AutoConvertPreviousProject error: " + said + "\r\n");
     EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 
