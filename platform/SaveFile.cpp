@@ -133,7 +133,7 @@ bool SaveFile::open(OpenMode mode) {
         return fail(e, errnoText(e));
     }
     if (exists)
-        (void)::fchmod(fd, st.st_mode & 07777);
+        (void)::fchmod(fd, st.st_mode & 0777);
     if (!QFile::open(fd, mode, AutoCloseHandle)) {
         const QString why = QFile::errorString();
         ::close(fd);
