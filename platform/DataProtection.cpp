@@ -2,6 +2,7 @@
 #include "platform/Digest.h"
 
 #include "platform/Folders.h"
+#include "platform/SaveFile.h"
 #include "platform/TextFile.h"
 
 #include <QByteArray>
@@ -183,8 +184,9 @@ bool createKey(const QString& path, QString* error) {
             *error = QStringLiteral("cannot create the protection key: no random bytes");
         return false;
     }
-    QByteArray temp = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
+    QString tempPath;
+    const int fd = createSaveCopy(path, 0600, &tempPath);
+    const QByteArray temp = QFile::encodeName(tempPath);
     if (fd < 0) {
         if (error)
             *error = QStringLiteral("cannot create the protection key %1: %2").arg(path, errnoText());

@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "platform/SaveFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -90,38 +91,40 @@ bool copyMissingFile(const QString& source, const QString& target, QString* erro
         setError(error, QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
         return false;
     }
-    QTemporaryFile out(QFileInfo(target).absolutePath() + QStringLiteral("/.seed-XXXXXX"));
-    if (!out.open()) {
-        setError(error, QStringLiteral("cannot write beside \"%1\": %2").arg(target, out.errorString()));
+    QString copy;
+    const int fd = createSaveCopy(target, 0600, &copy);
+    if (fd < 0) {
+        setError(error, QStringLiteral("cannot write beside \"%1\": %2").arg(target, errnoText(errno)));
         return false;
     }
+    QFile out;
+    out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    const auto fail = [&](const QString& why) {
+        out.close();
+        QFile::remove(copy);
+        setError(error, why);
+        return false;
+    };
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
-            setError(error, QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            setError(error, QStringLiteral("cannot write \"%1\": %2").arg(target, out.errorString()));
-            return false;
-        }
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("cannot read \"%1\": %2").arg(source, in.errorString()));
+        if (out.write(chunk) != chunk.size())
+            return fail(QStringLiteral("cannot write \"%1\": %2").arg(target, out.errorString()));
     }
-    if (!out.flush()) {
-        setError(error, QStringLiteral("cannot write \"%1\": %2").arg(target, out.errorString()));
-        return false;
-    }
+    if (!out.flush())
+        return fail(QStringLiteral("cannot write \"%1\": %2").arg(target, out.errorString()));
     out.close();
     // Installed data is read-only; the program's copy is the user's to change.
     QFileDevice::Permissions permissions =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     if (in.permissions() & QFileDevice::ExeOwner)
         permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    out.setPermissions(permissions);
+    QFile::setPermissions(copy, permissions);
     QString renameError;
-    if (renameNoReplace(out.fileName(), target, &renameError)) {
-        out.setAutoRemove(false);
+    if (renameNoReplace(copy, target, &renameError))
         return true;
-    }
+    QFile::remove(copy);
     if (entryExists(target))
         return true; // someone else put it there first; theirs stays
     setError(error, renameError);

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -81,9 +80,8 @@ namespace {
 // writeFileAtomic; with `claim`, the new file is the user's alone and locked before its name appears, the lock
 // handed to *claim.
 bool writeAtomic(const QString& path, QByteArrayView bytes, QString* error, int* claim) {
-    QSaveFile file(path);
-    // Unbuffered: a failing write must show here. A buffered write that fails later, while commit()
-    // flushes, is not noticed by QSaveFile, which then renames a truncated file over the old one.
+    SaveFile file(path);
+    // Unbuffered: a failing write shows here, with its reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
@@ -145,42 +143,6 @@ bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error) 
 int writeFileAtomicClaimed(const QString& path, QByteArrayView bytes, QString* error) {
     int claim = -1;
     return writeAtomic(path, bytes, error, &claim) ? claim : -1;
-}
-
-bool isSaveCopyName(QStringView name, QStringView fileName) {
-    constexpr qsizetype kRandom = 6;
-    if (fileName.isEmpty() || name.size() != fileName.size() + 1 + kRandom || !name.startsWith(fileName) ||
-        name[fileName.size()] != u'.')
-        return false;
-    for (const QChar c : name.last(kRandom)) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')))
-            return false;
-    }
-    return true;
-}
-
-QStringList removeSaveLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& ours) {
-    QStringList removed;
-    const QDir dir(folder);
-    const time_t now = ::time(nullptr);
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString name = entry.fileName();
-        if (name.size() < 8 || name[name.size() - 7] != u'.')
-            continue;
-        const QString of = name.left(name.size() - 7);
-        if (!isSaveCopyName(name, of) || !ours(of))
-            continue;
-        // Never a link (QFileInfo follows it), only what is there.
-        struct stat st {};
-        if (::lstat(QFile::encodeName(entry.filePath()).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        if (now - st.st_mtim.tv_sec < kSaveLeftoverAgeSeconds)
-            continue;
-        if (QFile::remove(entry.filePath()))
-            removed << entry.filePath();
-    }
-    return removed;
 }
 
 std::optional<QByteArray> readFileBytes(const QString& path, QString* error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SaveFile.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFileDevice>
@@ -26,24 +28,14 @@ void setSyncObserver(std::function<void(SyncKind, const QString&)> observer);
 // nullptr for none.
 void setSyncFault(std::function<int(SyncKind, const QString&)> fault);
 
-// Writes `bytes` to a temporary file beside `path`, makes it durable and renames it over `path`, then makes
-// the rename durable. The folder must exist.
+// Writes `bytes` to a new copy beside `path` (a SaveFile), makes it durable and renames it over `path`, then
+// makes the rename durable. The folder must exist.
 // On failure the old file is untouched, `error` (when given) says why, and false is returned.
 bool writeFileAtomic(const QString& path, QByteArrayView bytes, QString* error = nullptr);
 // As writeFileAtomic, for a file that one process claims (platform/FileClaim.h): the new file is readable and
 // writable by the user alone, and locked (flock, exclusive) before the rename names it, so that no other
 // process can claim it in between. Gives the descriptor that holds the lock, or -1 on failure.
 int writeFileAtomicClaimed(const QString& path, QByteArrayView bytes, QString* error = nullptr);
-
-// True for the name writeFileAtomic gives the new copy of the file `fileName` while it writes it: the file's
-// name, ".", and six letters or digits.
-bool isSaveCopyName(QStringView name, QStringView fileName);
-// A new copy younger than this may be another program's write in flight; an older one is a stopped write's.
-inline constexpr int kSaveLeftoverAgeSeconds = 60;
-// Removes from `folder` the new copies a stopped write left: regular files (never a link or a folder), at
-// least kSaveLeftoverAgeSeconds old, named as the new copy of a file name that `ours` accepts. Gives the
-// paths removed; one that cannot be removed is passed over.
-QStringList removeSaveLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& ours);
 
 // The whole file, or nothing when it is missing or unreadable.
 std::optional<QByteArray> readFileBytes(const QString& path, QString* error = nullptr);

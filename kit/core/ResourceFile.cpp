@@ -2,9 +2,9 @@
 
 #include "kit/core/KitError.h"
 #include "platform/ByteReader.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace kit {
@@ -212,7 +212,7 @@ void WriteProgramResourceBlock(const QString& path, const QByteArray& block) {
     if (!source.seek(0))
         throw KitError(QStringLiteral("%1: %2").arg(path, source.errorString()));
 
-    QSaveFile out(path);
+    platform::SaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         throw KitError(QStringLiteral("%1: %2").arg(path, out.errorString()));
     qint64 left = extent.start;

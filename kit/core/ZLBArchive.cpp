@@ -3,6 +3,7 @@
 #include "kit/core/KitUtils.h"
 #include "platform/ByteReader.h"
 #include "platform/Folders.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
 
@@ -288,14 +289,14 @@ int TZLBArchive::FindFile(const QString& path) const {
 }
 
 QString TZLBArchive::TempFileName() {
-    const QString folder =
-        m_archiveName.isEmpty() ? platform::tempFolder() : QFileInfo(m_archiveName).absolutePath() + QLatin1Char('/');
-    QByteArray pattern = QFile::encodeName(folder + QStringLiteral("ZLBXXXXXX"));
-    const int fd = ::mkstemp(pattern.data());
+    // The archive's new copy, beside it and named as every save's.
+    const QString of = m_archiveName.isEmpty() ? platform::tempFolder() + QStringLiteral("ZLB") : m_archiveName;
+    QString copy;
+    const int fd = platform::createSaveCopy(of, 0600, &copy);
     if (fd < 0)
         return {};
     ::close(fd);
-    return QFile::decodeName(pattern);
+    return copy;
 }
 
 void TZLBArchive::ListFolder(const QString& folder, QStringList& list) {

@@ -5,11 +5,11 @@
 #include "kit/designer/ResourceMessages.h"
 #include "kit/designer/ResourceVersion.h"
 #include "platform/ByteReader.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -272,7 +272,7 @@ void TResourceModule::SaveResources() {
     }
     const QByteArray block = WriteResFile(entries);
     if (m_isResourceFile) {
-        QSaveFile out(m_fileName);
+        platform::SaveFile out(m_fileName);
         if (!out.open(QIODevice::WriteOnly) || out.write(block) != block.size() || !out.commit())
             throw KitError(QStringLiteral("%1: %2").arg(m_fileName, out.errorString()));
     } else {

@@ -2,11 +2,11 @@
 
 #include "kit/core/KitUtils.h"
 #include "platform/ByteReader.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QIODevice>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace kit {
 
@@ -393,7 +393,7 @@ void TExIcon::SaveToFile(const QString& fileName) const {
     appendLe32(file, 22);
     file += image;
 
-    QSaveFile out(fileName);
+    platform::SaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit())
         throw KitError(QStringLiteral("Unable to create file (%1)").arg(fileName));
 }

@@ -1,7 +1,7 @@
 #include "kit/player/QzFavorites.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace kit {
 
@@ -26,7 +26,7 @@ bool AddFavorite(const QString& folder, const QString& name, const QString& url,
         return false;
     }
     QDir().mkpath(folder);
-    QSaveFile file(QDir(folder).filePath(FavoriteFileName(name)));
+    platform::SaveFile file(QDir(folder).filePath(FavoriteFileName(name)));
     const QByteArray bytes = QStringLiteral("[InternetShortcut]\r\nURL=%1\r\n").arg(url).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)

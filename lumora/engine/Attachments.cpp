@@ -9,10 +9,10 @@
 #include "lumora/engine/Strings.h"
 
 #include "platform/Random.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace lumora {
 
@@ -113,7 +113,7 @@ bool Attachments_Save(const Email& email, int index, const QString& target) {
     if (!source.open(QIODevice::ReadOnly))
         return false;
     // Written beside the target and renamed over it, so a failed copy leaves the old file whole.
-    QSaveFile copy(target);
+    platform::SaveFile copy(target);
     if (!copy.open(QIODevice::WriteOnly))
         return false;
     QByteArray chunk;

@@ -12,12 +12,12 @@
 #include "lumora/engine/StoreIO.h"
 
 #include "platform/Random.h"
+#include "platform/SaveFile.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 
@@ -79,7 +79,7 @@ QString attachmentPath(const EmailAttachment& a) {
 }
 
 // Copies `size` bytes from the source's `from` to the end of the target.
-bool copyBytes(QFile& source, qint64 from, qint64 size, QSaveFile& target) {
+bool copyBytes(QFile& source, qint64 from, qint64 size, platform::SaveFile& target) {
     if (!source.seek(from))
         return false;
     constexpr qint64 kChunk = 1 << 20;
@@ -531,7 +531,7 @@ int Mailbox_CompactFolder(const QString& programFolder, const UserSettings& user
     }
     kept.indexOffset = std::int32_t(4 + w);
 
-    QSaveFile target(path);
+    platform::SaveFile target(path);
     errno = 0;
     if (!target.open(QIODevice::WriteOnly)) {
         tellCompactionFailure(path, errno);

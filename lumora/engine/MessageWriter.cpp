@@ -9,6 +9,7 @@
 #include "lumora/engine/Settings.h"
 
 #include "platform/Random.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 
 #include <QDateTime>
@@ -16,7 +17,6 @@
 #include <QIODevice>
 #include <QMimeDatabase>
 #include <QMimeType>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -385,7 +385,7 @@ bool Message_WriteForSending(QIODevice& out, const Email& email, const UserSetti
 }
 
 bool Email_SaveAsTextFile(const Email& email, const UserSettings& user, const QString& path, platform::Random& random) {
-    QSaveFile file(path);
+    platform::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QString boundary = Email_MakeBoundary(random);

@@ -6,6 +6,7 @@
 #include "lumora/windows/PaneGraphics.h"
 
 #include "platform/EventLoop.h"
+#include "platform/SaveFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartUpMarker.h"
 #include "platform/ui/Dialogs.h"
@@ -16,7 +17,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 
@@ -65,7 +65,7 @@ bool HandOverToRunningCopy(const QString& commandLine, const QString& programFol
     }
     const QString path = programFolder + u'/' + QString::fromLatin1(kHandoverFile);
     const QByteArray bytes = commandLine.mid(kMailtoSchemeLength).toUtf8().left(kMaxHandoverBytes);
-    QSaveFile file(path);
+    platform::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         showBox(path, QStringLiteral("Couldn't create file"), platform::vbOKOnly | platform::vbExclamation);
         if (error)

@@ -1,10 +1,12 @@
 #include "scheduler/core/SchedulerCore.h"
 
 #include "platform/DateTime.h"
+#include "platform/Folders.h"
 #include "platform/RuntimeError.h"
 #include "platform/Shell.h"
 #include "scheduler/core/Clock.h"
 #include "scheduler/core/Schedule.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/EventRunLock.h"
@@ -63,6 +65,10 @@ void SchedulerCore::StartUp() {
                           .arg(vl::kVersionMinor)
                           .arg(vl::kVersionRevision)
                           .arg(nowText(now), dashes(60)));
+    // Copies that a stopped save of this program left; vl sweeps its own files at its start.
+    for (const QString& removed : vl::RemoveSchedulerSaveLeftovers(vl::ProgramFolder(), platform::registryFolder()))
+        vl::WriteErrorLog(QStringLiteral("Start-up: removed ") + removed +
+                          QStringLiteral(", left by a save that was stopped"));
     m_colEvents = EventCollection();
     const QString path = EventFilePath();
     m_fileState = LoadEvent(m_colEvents, path, now.date());

@@ -428,7 +428,8 @@ bool frmEvent::Saveobject() {
             next.add(std::make_shared<clsEvent>(edited), edited.Name);
         QString error;
         if (!SaveEvents(next, EventFilePath(), m_scheduler.eventFileState(), &error))
-            throw std::runtime_error(error.toStdString());
+            throw std::runtime_error(
+                SaveEventsFailureText(EventFilePath(), m_scheduler.eventFileState(), error).toStdString());
         // An edited event is the scheduler's own object: a row or a check holding it sees the changes.
         if (m_bNewEvent)
             m_scheduler.events() = std::move(next);

@@ -305,7 +305,8 @@ void frmScheduler::DaletedEvent() {
         }
         QString error;
         if (!SaveEvents(remaining, EventFilePath(), m_core.eventFileState(), &error)) {
-            msgBox(error, platform::vbExclamation, QStringLiteral("Save File"), 0, this);
+            msgBox(SaveEventsFailureText(EventFilePath(), m_core.eventFileState(), error), platform::vbExclamation,
+                   QStringLiteral("Save File"), 0, this);
             return;
         }
         m_core.events() = std::move(remaining);

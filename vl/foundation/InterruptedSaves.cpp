@@ -205,13 +205,15 @@ QStringList PairProjectFolders(const QString& programFolder, const QString& list
     for (const ProjectListEntry& entry : list->projects) {
         if (entry.profiles.isEmpty() || entry.name.isEmpty() || QFileInfo::exists(projects + entry.name))
             continue;
-        // Only a folder whose every profile folder is one of this project's: a left folder of another
-        // project is never taken for it.
+        // Only a folder that holds every profile of this project and nothing else: a left folder of another
+        // project, or one that holds only some of this one's, is never taken for it.
         QStringList matches;
         for (const QString& folder : std::as_const(unnamed)) {
             const QStringList inside = QDir(projects + folder).entryList(folders);
-            if (!inside.isEmpty() && std::all_of(inside.cbegin(), inside.cend(),
-                                                 [&](const QString& f) { return entry.profiles.contains(f); }))
+            if (std::all_of(inside.cbegin(), inside.cend(),
+                            [&](const QString& f) { return entry.profiles.contains(f); }) &&
+                std::all_of(entry.profiles.cbegin(), entry.profiles.cend(),
+                            [&](const QString& p) { return inside.contains(p); }))
                 matches << folder;
         }
         if (matches.size() != 1)
@@ -239,11 +241,159 @@ QStringList PairProjectFolders(const QString& programFolder, const QString& list
     return said;
 }
 
+namespace {
+
+struct ImportSettlement {
+    bool found = false;
+    QStringList kept;      // profiles the list names
+    QStringList takenBack; // profiles removed
+    QStringList problems;
+};
+
+ImportSettlement settleImport(const QString& programFolder, const QString& listFile) {
+    ImportSettlement result;
+    const QString record = programFolder + QLatin1String(kImportRecordName);
+    bool exists = false;
+    QStringList lines = platform::readTextLines(record, &exists);
+    if (!exists)
+        return result;
+    result.found = true;
+    if (lines.isEmpty() || lines.takeFirst() != QLatin1String("import")) {
+        removeRecord(record);
+        result.problems
+            << QStringLiteral("the record of the import (%1) could not be read; it has been removed").arg(record);
+        return result;
+    }
+    QString error;
+    const std::optional<ProjectList> read = ProjectList::load(listFile, &error);
+    if (!read && !error.isEmpty()) {
+        result.problems << QStringLiteral("the project list cannot be read to set it right: %1").arg(error);
+        return result;
+    }
+    const ProjectList list = read.value_or(ProjectList{});
+    const QString projects = programFolder + QStringLiteral("Projects/");
+    QStringList projectFolders;
+    for (const QString& line : std::as_const(lines)) {
+        // Only what an import makes: one name, or two, never a way out of "Projects".
+        const QStringList parts = line.split(u'/');
+        if (parts.size() > 2 || std::any_of(parts.cbegin(), parts.cend(), [](const QString& part) {
+                return part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..");
+            }))
+            continue;
+        if (parts.size() == 1) {
+            projectFolders << line;
+            continue;
+        }
+        if (listNames(list, line)) {
+            result.kept << line;
+            continue;
+        }
+        if (platform::removeRecursively(projects + line, &error))
+            result.takenBack << line;
+        else
+            result.problems << error;
+    }
+    // A project folder the import made goes once nothing is left in it.
+    for (const QString& project : std::as_const(projectFolders))
+        if (QDir().rmdir(projects + project))
+            platform::syncFolderOf(projects + project);
+    if (!result.takenBack.isEmpty())
+        platform::syncFolderOf(projects);
+    if (result.problems.isEmpty())
+        removeRecord(record);
+    return result;
+}
+
+QString quotedList(const QStringList& names) {
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << u'\'' + name + u'\'';
+    return quoted.join(QStringLiteral(", "));
+}
+
+QStringList removeRegistryLeftovers(const QString& registryFolder) {
+    if (registryFolder.isEmpty())
+        return {};
+    return platform::removeSaveLeftovers(registryFolder, [](const QString& name) {
+        using platform::RegistryRoot;
+        for (const RegistryRoot root :
+             {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine, RegistryRoot::ClassesRoot})
+            if (name == platform::registry::storeFileName(root))
+                return true;
+        return false;
+    });
+}
+
+} // namespace
+
+bool NoteImport(const QString& programFolder, const QStringList& folders, QString* error) {
+    if (folders.isEmpty())
+        return true;
+    const QByteArray noted =
+        platform::text::encode(platform::joinLines(QStringList{QStringLiteral("import")} + folders));
+    return platform::writeFileAtomic(programFolder + QLatin1String(kImportRecordName), noted, error);
+}
+
+void EndImport(const QString& programFolder) {
+    removeRecord(programFolder + QLatin1String(kImportRecordName));
+}
+
+QStringList TakeBackImport(const QString& programFolder, const QString& listFile) {
+    return settleImport(programFolder, listFile).problems;
+}
+
+QString SettleImport(const QString& programFolder, const QString& listFile) {
+    const ImportSettlement settled = settleImport(programFolder, listFile);
+    if (!settled.found)
+        return {};
+    QString said = QStringLiteral("An import of profiles was stopped before it was finished.");
+    if (!settled.kept.isEmpty())
+        said += QStringLiteral(" It has been finished: the project list names the profiles it wrote (%1).")
+                    .arg(quotedList(settled.kept));
+    if (!settled.takenBack.isEmpty())
+        said += QStringLiteral(" It has been taken back: the profiles it had written before the project list named "
+                               "them are removed (%1).")
+                    .arg(quotedList(settled.takenBack));
+    if (settled.kept.isEmpty() && settled.takenBack.isEmpty() && settled.problems.isEmpty())
+        said += QStringLiteral(" It had written nothing yet; nothing is left of it.");
+    if (!settled.problems.isEmpty())
+        said += QStringLiteral(" It could not be set right: %1.").arg(settled.problems.join(QStringLiteral("; ")));
+    return said;
+}
+
+QString LeftItemFolder(const QString& programFolder, const QString& relative) {
+    for (const QString& area : areas()) {
+        const QString folder = programFolder + area + u'/' + relative;
+        const QFileInfo info(folder);
+        if (info.exists() && (!info.isDir() || !QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                                     QDir::Hidden | QDir::System)))
+            return folder;
+    }
+    return {};
+}
+
+QString LeftItemFolderText(const QString& relative, const QString& folder) {
+    const qsizetype slash = relative.indexOf(u'/');
+    const QString start =
+        slash < 0 ? QStringLiteral("The name '%1' cannot be used for a new project: the folder %2 is left from a "
+                                   "project of that name that is no longer in the list")
+                        .arg(relative, folder)
+                  : QStringLiteral("The name '%1' cannot be used for a new profile of the project '%2': the folder %3 "
+                                   "is left from a profile of that name that is no longer in the list")
+                        .arg(relative.mid(slash + 1), relative.left(slash), folder);
+    return start +
+           QStringLiteral(", and it still holds its files. Choose another name, or move that folder away first.");
+}
+
 QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder,
                                 const QString& registryFolder) {
-    static const QStringList programFiles{QStringLiteral("project.ovj"), QStringLiteral("Event.dat"),
-                                          QStringLiteral("FTP.dat"),     QStringLiteral("top.ovs"),
-                                          QStringLiteral("cat.ovs"),     QString::fromLatin1(kItemRenameRecordName)};
+    static const QStringList programFiles{QStringLiteral("project.ovj"),
+                                          QStringLiteral("Event.dat"),
+                                          QStringLiteral("FTP.dat"),
+                                          QStringLiteral("top.ovs"),
+                                          QStringLiteral("cat.ovs"),
+                                          QString::fromLatin1(kItemRenameRecordName),
+                                          QString::fromLatin1(kImportRecordName)};
     static const QStringList windowsFiles{QStringLiteral("vl2eng5.dat"), QStringLiteral("catovs.dat"),
                                           QStringLiteral("ovreng4.dat"), QStringLiteral("vl2engm.dat")};
     static const QStringList profileFiles{QStringLiteral("Profile.dat"), QStringLiteral("eng.dat"),
@@ -253,15 +403,7 @@ QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& win
     if (!windowsFolder.isEmpty())
         removed += platform::removeSaveLeftovers(windowsFolder,
                                                  [](const QString& name) { return windowsFiles.contains(name); });
-    if (!registryFolder.isEmpty())
-        removed += platform::removeSaveLeftovers(registryFolder, [](const QString& name) {
-            using platform::RegistryRoot;
-            for (const RegistryRoot root :
-                 {RegistryRoot::CurrentUser, RegistryRoot::LocalMachine, RegistryRoot::ClassesRoot})
-                if (name == platform::registry::storeFileName(root))
-                    return true;
-            return false;
-        });
+    removed += removeRegistryLeftovers(registryFolder);
     const auto ourProfileFile = [](const QString& name) {
         return profileFiles.contains(name) || (name.size() > 4 && name.endsWith(QLatin1String(".web")));
     };
@@ -271,6 +413,12 @@ QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& win
         for (const QFileInfo& site : QDir(project.filePath()).entryInfoList(folders))
             removed += platform::removeSaveLeftovers(site.filePath(), ourProfileFile);
     return removed;
+}
+
+QStringList RemoveSchedulerSaveLeftovers(const QString& programFolder, const QString& registryFolder) {
+    return platform::removeSaveLeftovers(programFolder,
+                                         [](const QString& name) { return name == QLatin1String("Event.dat"); }) +
+           removeRegistryLeftovers(registryFolder);
 }
 
 } // namespace vl

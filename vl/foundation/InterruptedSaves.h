@@ -50,10 +50,36 @@ void setItemRenameStepHook(std::function<int(ItemRenameStep)> hook);
 QString SettleItemRename(const QString& programFolder, const QString& listFile);
 
 // Finds a project that the list names but that has no folder under "Projects", while one folder there that
-// the list does not name holds its profiles and nothing else (as a rename stopped between moving the folder
-// and saving the list leaves it, with no record of it): the folder takes the project's name again, under
+// the list does not name holds every one of its profiles and nothing else (as a rename stopped between moving the
+// folder and saving the list leaves it, with no record of it): the folder takes the project's name again, under
 // "Reports" too. Gives what it found and did, one text each.
 QStringList PairProjectFolders(const QString& programFolder, const QString& listFile);
+
+// The record of an import in flight, in the program folder: "import", then each folder under "Projects" that
+// the import makes, "<project>" or "<project>/<profile>", one a line. Our own file, read only by SettleImport.
+inline constexpr char kImportRecordName[] = "project.ovj-import";
+
+// Notes ahead the folders an import is about to make under "Projects" ("<project>" for a project's folder,
+// "<project>/<profile>" for a profile's): written before the first of them, so that a stop at any moment
+// leaves a record naming at least what is on disk. False, with `error` saying why, when the record cannot be
+// written; nothing is noted for an import that makes no folder.
+bool NoteImport(const QString& programFolder, const QStringList& folders, QString* error);
+// The import's list is saved: the record goes.
+void EndImport(const QString& programFolder);
+// Takes back the noted import's profiles that the list at `listFile` does not name: their folders go with all
+// in them, and a project folder it made goes when it is empty then; what the list names stays. The record
+// goes unless something could not be removed. Gives the problems, one text each.
+QStringList TakeBackImport(const QString& programFolder, const QString& listFile);
+// At start-up: finishes an import that a stop left between its steps, or takes it back, whichever the project
+// list says (TakeBackImport). Gives what it found and did, in words ("" when there was nothing to do).
+QString SettleImport(const QString& programFolder, const QString& listFile);
+
+// The folder under "Projects" or "Reports" of `programFolder` that a new project or profile at `relative`
+// ("<project>" or "<project>/<profile>") would be given, when one is there and holds anything: left by an item
+// of that name that the list no longer names. "" when there is none.
+QString LeftItemFolder(const QString& programFolder, const QString& relative);
+// Why the name of the project or profile at `relative` cannot be taken while `folder` is left.
+QString LeftItemFolderText(const QString& relative, const QString& folder);
 
 // The engine selection a profile's save has written but not yet put in place as "eng.dat" (see clsProfile).
 inline constexpr char kNextEngineFileName[] = "eng.dat-next";
@@ -63,5 +89,7 @@ inline constexpr char kNextEngineFileName[] = "eng.dat-next";
 // (see platform::removeSaveLeftovers). Gives the paths removed.
 QStringList RemoveSaveLeftovers(const QString& programFolder, const QString& windowsFolder,
                                 const QString& registryFolder);
+// The same for the scheduler's own saves: "Event.dat" in `programFolder` and the registry store's files.
+QStringList RemoveSchedulerSaveLeftovers(const QString& programFolder, const QString& registryFolder);
 
 } // namespace vl

@@ -33,8 +33,8 @@ public:
     virtual void startScheduledSubmission(const QStringList& arguments) = 0;
 
     // Converts the previous version's profile file `previousFile` (a path of this file system, as
-    // PreviousProjectList gives it) into the profile `webSite` of `project` and saves it. May throw
-    // platform::RuntimeError.
+    // PreviousProjectList gives it) into the profile `webSite` of `project` and saves it. Throws
+    // platform::RuntimeError when it cannot be saved.
     virtual void convertPreviousProfile(const QString& project, const QString& webSite,
                                         const QString& previousFile) = 0;
 

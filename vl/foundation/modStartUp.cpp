@@ -26,6 +26,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <optional>
+#include <utility>
 
 namespace vl {
 
@@ -269,7 +271,12 @@ void AutoConvertPreviousProject(StartUpServices& services) {
             if (!list)
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
 
+            // What goes in, in the file's order; the folders it makes are noted ahead, so that a stop at any
+            // moment is finished or taken back at the next start, and a failure is taken back at once.
             QStringList collected;
+            QList<std::pair<QString, const PreviousProfile*>> converted;
+            QStringList folders;
+            const QString projects = ProgramFolder() + QStringLiteral("Projects/");
             for (const PreviousProject& project : list->projects) {
                 // Names from the file become folder names: a refused project takes its web sites with it,
                 // so nothing of it is listed or written.
@@ -289,12 +296,37 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                         continue;
                     }
                     collected << profile.webSite;
-                    services.convertPreviousProfile(project.name, profile.webSite, profile.profileFile);
+                    converted.append({project.name, &profile});
+                    for (const QString& folder : {project.name, project.name + u'/' + profile.webSite})
+                        if (!folders.contains(folder) && !QFileInfo::exists(projects + folder))
+                            folders << folder;
                 }
             }
-
-            if (!ProjectList::append(g_sProjectFile, collected, &error))
+            if (!NoteImport(ProgramFolder(), folders, &error))
                 throw RuntimeError(platform::errors::PathFileAccessError, error, "AutoConvertPreviousProject");
+            QString failure;
+            try {
+                for (const auto& [project, profile] : std::as_const(converted))
+                    services.convertPreviousProfile(project, profile->webSite, profile->profileFile);
+                if (!ProjectList::append(g_sProjectFile, collected, &error))
+                    failure = SaveFailureText(g_sProjectFile, error);
+            } catch (const RuntimeError& e) {
+                failure = e.description();
+            }
+            if (failure.isEmpty()) {
+                EndImport(ProgramFolder());
+                return;
+            }
+            // Nothing of it is kept: no profile stays that the list does not name.
+            const QStringList problems = TakeBackImport(ProgramFolder(), g_sProjectFile);
+            QString said = QStringLiteral("The projects of the previous version could not be imported: ") + failure +
+                           QStringLiteral("\r\n\r\nNothing of the import has been kept.");
+            if (!problems.isEmpty())
+                said += QStringLiteral(" Not all of it could be removed (%1); the next start tries again.")
+                            .arg(problems.join(QStringLiteral("; ")));
+            WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + said);
+            if (!g_unattended)
+                ui::msgBox(said, platform::vbExclamation, appTitle());
         }
     } catch (const RuntimeError& e) {
         WriteErrorLog("modstartUp_AutoConvertPreviousProject error: " + e.description());
@@ -309,6 +341,9 @@ void SettleInterruptedSaves(StartUpServices& services, const QString& programFol
                       QStringLiteral(", left by a save that was stopped"));
     QStringList said;
     if (const QString settled = SettleItemRename(programFolder, g_sProjectFile); !settled.isEmpty())
+        said << settled;
+    // Before the profiles' own saves are settled: a profile the import takes back is not spoken of.
+    if (const QString settled = SettleImport(programFolder, g_sProjectFile); !settled.isEmpty())
         said << settled;
     said += PairProjectFolders(programFolder, g_sProjectFile);
     said += services.settleProfileSaves(programFolder);

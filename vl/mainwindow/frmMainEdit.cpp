@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/OutlineGrid.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/ProjectList.h"
 #include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsLanguage.h"
@@ -16,11 +17,9 @@
 #include "vl/foundation/modLog.h"
 #include "vl/foundation/modTextFile.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
-#include <vector>
 
 namespace vl {
 
@@ -44,36 +43,40 @@ private:
     const platform::BusyPointer m_busy; // restored after the drawing
 };
 
-// The folders an import of a profile makes, and what it wrote into them: what goes again when the list
-// cannot name the profile. A folder that was there before, or that holds more by then, stays.
-class MadeProfileFolders {
-public:
-    explicit MadeProfileFolders(const QString& project, const QString& webSite) {
-        const QString projects = ProgramFolder() + QStringLiteral("Projects/");
-        for (const QString& folder : {projects + project, projects + project + u'/' + webSite})
-            if (!QFileInfo::exists(folder))
-                m_folders << folder;
-    }
-    // After the import's writes.
-    void noteWritten() {
-        if (!m_folders.isEmpty())
-            m_files = QDir(m_folders.last()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    }
-    void takeBack() const {
-        if (m_folders.isEmpty())
-            return;
-        for (const QString& file : m_files)
-            QFile::remove(m_folders.last() + u'/' + file);
-        // Innermost first; a folder that is not empty stays, and so does every one above it.
-        for (auto it = m_folders.crbegin(); it != m_folders.crend(); ++it)
-            if (!QDir().rmdir(*it))
-                break;
-    }
-
-private:
-    QStringList m_folders; // outermost first
-    QStringList m_files;
+// What a box says, shown once the import's pass is over.
+struct Said {
+    QString text;
+    QString title;
+    int style;
 };
+
+// The folders under "Projects" that an import of `profiles` of `project` makes: the project's when it is not
+// there yet, and each profile's. They are noted ahead, so that whatever stops the import can be taken back.
+QStringList importFolders(const QString& project, const QStringList& profiles) {
+    if (profiles.isEmpty())
+        return {};
+    QStringList folders;
+    if (!QFileInfo::exists(ProgramFolder() + QStringLiteral("Projects/") + project))
+        folders << project;
+    for (const QString& profile : profiles)
+        folders << project + u'/' + profile;
+    return folders;
+}
+
+// The words of an import that could not be finished and was taken back, and what could not be taken back.
+QString importFailureText(const QString& failure, const QStringList& problems) {
+    QString text =
+        failure + QStringLiteral("\r\n\r\nNothing of the import has been kept: what it had written is removed.");
+    if (!problems.isEmpty())
+        text += QStringLiteral(" Not all of it could be removed (%1); the next start tries again.")
+                    .arg(problems.join(QStringLiteral("; ")));
+    return text;
+}
+
+QString profileFailureText(const clsProfile& profile) {
+    return QStringLiteral("The web site profile '%1' of the project '%2' could not be saved: %3")
+        .arg(profile.WebSite, profile.Project, profile.LastError());
+}
 
 } // namespace
 
@@ -160,8 +163,6 @@ void ProjectTreeController::CovertPreviousProjects() {
         }
         ImportScope scope(m_grid);
         const RowPlace before = currentPlace();
-        QStringList addedProjects;
-        std::vector<MadeProfileFolders> made;
         QString error;
         const std::optional<PreviousProjectList> list = PreviousProjectList::load(path, &error);
         if (!list) {
@@ -173,18 +174,30 @@ void ProjectTreeController::CovertPreviousProjects() {
         // One pass with no events run in between: a command the user gives meanwhile (Exit, another
         // import, a removal) waits until the list is whole and saved. A box runs events, so what the pass has
         // to say is shown after it, in order.
-        struct Said {
-            QString text;
-            QString title;
-            int style;
-        };
         QList<Said> said;
+        const auto show = [&] {
+            m_grid->setRedraw(true);
+            for (const Said& box : std::as_const(said))
+                msgBox(box.text, box.style, box.title, 0, &m_window);
+        };
         const auto invalidName = [&](const QString& name) {
             said.append({invalidNameText(name), m_window.windowTitle(), vbInformation});
         };
+        // What goes in: the projects and profiles the file names that may, in its order.
+        struct Planned {
+            QString project;
+            QList<const PreviousProfile*> sites;
+            QStringList names;
+        };
+        QList<Planned> plan;
+        QStringList folders;
+        const auto planned = [&](const QString& project) {
+            return std::any_of(plan.cbegin(), plan.cend(),
+                               [&](const Planned& p) { return platform::textEquals(p.project, project); });
+        };
         for (const PreviousProject& previous : list->projects) {
             const QString& project = previous.name;
-            if (ProjectExists(project)) {
+            if (ProjectExists(project) || planned(project)) {
                 said.append(
                     {m_window.message(QStringLiteral("Msg111"),
                                       QStringLiteral("A project with the same name as the one you are trying to import "
@@ -196,27 +209,64 @@ void ProjectTreeController::CovertPreviousProjects() {
                 invalidName(project);
                 continue;
             }
-            addProjectRow(project);
-            addedProjects << project;
+            // What a removed project of the name left is never taken for the imported one.
+            if (const QString left = LeftItemFolder(ProgramFolder(), project); !left.isEmpty()) {
+                said.append({LeftItemFolderText(project, left), m_window.windowTitle(), vbExclamation});
+                continue;
+            }
+            Planned next{project, {}, {}};
             for (const PreviousProfile& site : previous.profiles) {
                 if (!clsProfile::IsValidItemName(site.webSite)) {
                     invalidName(site.webSite);
                     continue;
                 }
-                if (WebSiteExists(site.webSite, project))
+                if (std::any_of(next.names.cbegin(), next.names.cend(),
+                                [&](const QString& name) { return platform::textEquals(name, site.webSite); }))
                     continue; // a repeated line of the same profile
-                clsProfile profile;
-                profile.Project = project;
-                profile.WebSite = site.webSite;
-                QString notice;
-                profile.ConvertPreviousProfile(site.profileFile, &notice);
-                if (!notice.isEmpty())
-                    said.append({notice, QString::fromLatin1(kPreviousImportTitle), vbOKOnly | vbExclamation});
-                made.emplace_back(project, site.webSite);
-                profile.SaveSettings();
-                made.back().noteWritten();
-                addProfileRow(project, site.webSite);
+                next.sites << &site;
+                next.names << site.webSite;
             }
+            folders += importFolders(project, next.names);
+            plan << next;
+        }
+
+        // Noted ahead; then every profile's files, before the list names any of them.
+        if (!NoteImport(ProgramFolder(), folders, &error)) {
+            said.prepend({SaveFailureText(ProgramFolder() + QLatin1String(kImportRecordName), error),
+                          QStringLiteral("Save File"), vbExclamation});
+            show();
+            return;
+        }
+        QList<Said> notices;
+        QString failure;
+        for (const Planned& p : std::as_const(plan)) {
+            for (const PreviousProfile* site : p.sites) {
+                clsProfile profile;
+                profile.Project = p.project;
+                profile.WebSite = site->webSite;
+                QString notice;
+                profile.ConvertPreviousProfile(site->profileFile, &notice);
+                if (!notice.isEmpty())
+                    notices.append({notice, QString::fromLatin1(kPreviousImportTitle), vbOKOnly | vbExclamation});
+                if (!profile.SaveSettings()) {
+                    failure = profileFailureText(profile);
+                    break;
+                }
+            }
+            if (!failure.isEmpty())
+                break;
+        }
+        if (!failure.isEmpty()) {
+            said.prepend({importFailureText(failure, TakeBackImport(ProgramFolder(), g_sProjectFile)),
+                          QStringLiteral("Save File"), vbExclamation});
+            show();
+            return;
+        }
+
+        for (const Planned& p : std::as_const(plan)) {
+            addProjectRow(p.project);
+            for (const QString& name : p.names)
+                addProfileRow(p.project, name);
         }
         m_grid->outline(-1);
         m_grid->autoSize(1);
@@ -226,19 +276,22 @@ void ProjectTreeController::CovertPreviousProjects() {
             m_bGrdRowColChange = false;
         }
         m_grid->setRedraw(true);
-        if (!WriteProjects({}, &error)) {
+        if (WriteProjects({}, &error)) {
+            EndImport(ProgramFolder());
+            said += notices;
+        } else {
             // The list keeps what it had: the imported projects go from the tree and the disk before that is said.
             for (int row = m_grid->rows() - 1; row >= 0; --row)
-                if (row < m_grid->rows() && addedProjects.contains(rowProject(row)))
+                if (row < m_grid->rows() && planned(rowProject(row)))
                     TakeBackAddedRow(row, before);
-            for (auto it = made.crbegin(); it != made.crend(); ++it)
-                it->takeBack();
-            said.prepend({SaveFailureText(g_sProjectFile, error), QStringLiteral("Save File"), vbExclamation});
+            said.prepend({importFailureText(SaveFailureText(g_sProjectFile, error),
+                                            TakeBackImport(ProgramFolder(), g_sProjectFile)),
+                          QStringLiteral("Save File"), vbExclamation});
         }
-        for (const Said& box : said)
-            msgBox(box.text, box.style, box.title, 0, &m_window);
+        show();
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
+        m_grid->setRedraw(true);
         WriteErrorLog("frmMain_CovertPreviousProjects error" + describe(e));
     }
 }
@@ -275,8 +328,19 @@ void ProjectTreeController::Import(const QString& kind) {
             reportInvalidName(name);
             return;
         }
+        // What a removed profile of the name left is never taken for the imported one.
+        if (const QString left = LeftItemFolder(ProgramFolder(), project + u'/' + name); !left.isEmpty()) {
+            msgBox(LeftItemFolderText(project + u'/' + name, left), vbExclamation, m_window.windowTitle(), 0,
+                   &m_window);
+            return;
+        }
         const RowPlace before = currentPlace();
-        MadeProfileFolders made(project, name);
+        QString error;
+        // Noted ahead, the profile's files written, and only then the list names it.
+        if (!NoteImport(ProgramFolder(), importFolders(project, {name}), &error)) {
+            ShowSaveFailure(ProgramFolder() + QLatin1String(kImportRecordName), error);
+            return;
+        }
         clsProfile profile;
         profile.Project = project;
         profile.WebSite = name;
@@ -284,8 +348,11 @@ void ProjectTreeController::Import(const QString& kind) {
             profile.SetWebFormProfile(path);
         else
             profile.ConvertPreviousProfile(path);
-        profile.SaveSettings();
-        made.noteWritten();
+        if (!profile.SaveSettings()) {
+            msgBox(importFailureText(profileFailureText(profile), TakeBackImport(ProgramFolder(), g_sProjectFile)),
+                   vbExclamation, QStringLiteral("Save File"), 0, &m_window);
+            return;
+        }
 
         addProfileRow(project, name, row + 1);
         m_bGrdRowColChange = true;
@@ -298,13 +365,15 @@ void ProjectTreeController::Import(const QString& kind) {
                 m_grid->select(r, 1);
                 break;
             }
-        QString error;
-        if (!WriteProjects({}, &error)) {
-            // The list keeps what it had: the profile goes from the tree and the disk before that is said.
-            TakeBackAddedRow(m_grid->row(), before);
-            made.takeBack();
-            ShowSaveFailure(g_sProjectFile, error);
+        if (WriteProjects({}, &error)) {
+            EndImport(ProgramFolder());
+            return;
         }
+        // The list keeps what it had: the profile goes from the tree and the disk before that is said.
+        TakeBackAddedRow(m_grid->row(), before);
+        msgBox(
+            importFailureText(SaveFailureText(g_sProjectFile, error), TakeBackImport(ProgramFolder(), g_sProjectFile)),
+            vbExclamation, QStringLiteral("Save File"), 0, &m_window);
     } catch (const std::exception& e) {
         m_bGrdRowColChange = false;
         WriteErrorLog("frmMain_Import error: " + describe(e));

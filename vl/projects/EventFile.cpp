@@ -10,6 +10,7 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modIni.h"
 #include "vl/foundation/modLog.h"
+#include "vl/foundation/modTextFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -309,7 +310,16 @@ bool SaveEvents(const EventCollection& events, const QString& path, const EventF
                                                "Mend or remove the file and start the scheduler again.");
         return false;
     }
-    return platform::writeFileAtomic(path, EventFileBytes(events), error);
+    QString why;
+    if (platform::writeFileAtomic(path, EventFileBytes(events), &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("cannot write %1: %2").arg(path, why);
+    return false;
+}
+
+QString SaveEventsFailureText(const QString& path, const EventFileState& state, const QString& error) {
+    return state.readWhole ? vl::SaveFailureText(path, error) : error;
 }
 
 } // namespace scheduler

@@ -75,5 +75,8 @@ QByteArray EventFileBytes(const EventCollection& events);
 // (nothing written) when `state` says the file on disk was not read whole. `error` says why.
 bool SaveEvents(const EventCollection& events, const QString& path, const EventFileState& state,
                 QString* error = nullptr);
+// The words of a box for a failed SaveEvents of `path` with `error`: the refusal of a file not read whole as it
+// stands (it names the file), else the file and the reason.
+QString SaveEventsFailureText(const QString& path, const EventFileState& state, const QString& error);
 
 } // namespace scheduler

@@ -1,5 +1,6 @@
 #include "vl/projects/ProfileStartUpServices.h"
 
+#include "platform/RuntimeError.h"
 #include "vl/projects/clsProfile.h"
 
 #include <QDir>
@@ -13,7 +14,12 @@ void ProfileStartUpServices::convertPreviousProfile(const QString& project, cons
     profile.Project = project;
     profile.WebSite = webSite;
     profile.ConvertPreviousProfile(previousFile);
-    profile.SaveSettings();
+    if (!profile.SaveSettings())
+        throw platform::RuntimeError(
+            platform::errors::PathFileAccessError,
+            QStringLiteral("the web site profile '%1' of the project '%2' could not be saved: %3")
+                .arg(webSite, project, profile.LastError()),
+            {});
 }
 
 QStringList ProfileStartUpServices::settleProfileSaves(const QString& programFolder) {

@@ -9,7 +9,8 @@ namespace vl {
 class ProfileStartUpServices : public DefaultStartUpServices {
 public:
     // `previousFile` is a path of this file system (the previous list's reader has turned the stored one
-    // into it). Names that are not valid item names save nothing.
+    // into it). Names that are not valid item names save nothing. A save that fails is thrown, naming the
+    // profile, the file and the reason.
     void convertPreviousProfile(const QString& project, const QString& webSite, const QString& previousFile) override;
     // Each web-site folder under "Projects" (clsProfile::SettleEngineSelection).
     QStringList settleProfileSaves(const QString& programFolder) override;

@@ -194,6 +194,16 @@ bool frmAddWebItem::NameExist(bool projects, const QString& project, const QStri
     }
 }
 
+bool frmAddWebItem::FolderLeft(const QString& relative) {
+    // A new item never takes over what an item of its name, no longer listed, left on disk.
+    const QString folder = LeftItemFolder(ProgramFolder(), relative);
+    if (folder.isEmpty())
+        return false;
+    msgBox(LeftItemFolderText(relative, folder), vbExclamation, windowTitle(), 0, this);
+    txtName->setFocus();
+    return true;
+}
+
 bool frmAddWebItem::ValidForm() {
     try {
         const QString name = txtName->text();
@@ -222,7 +232,7 @@ bool frmAddWebItem::ValidForm() {
         const OutlineGrid* tree = m_host.grdTree();
         switch (m_action) {
         case NewProject:
-            return !NameExist(true, {}, name);
+            return !NameExist(true, {}, name) && !FolderLeft(name);
         case NewWebSite:
             if (tree->row() < 0) {
                 showNameMessage(
@@ -230,7 +240,7 @@ bool frmAddWebItem::ValidForm() {
                     vbExclamation);
                 return false;
             }
-            return !NameExist(false, projectOf(tree->row()), name);
+            return !NameExist(false, projectOf(tree->row()), name) && !FolderLeft(projectOf(tree->row()) + u'/' + name);
         case RenameSelected: {
             const int row = tree->row();
             if (row < 0)

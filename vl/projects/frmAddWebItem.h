@@ -56,6 +56,8 @@ private:
     void Form_Load();
     bool ValidForm();
     bool NameExist(bool projects, const QString& project, const QString& name);
+    // True, having said so, when a folder left by an unlisted item of the name at `relative` is on disk.
+    bool FolderLeft(const QString& relative);
     void cmdOK_Click();
     void cmdHelp_Click();
     void RenameItem();

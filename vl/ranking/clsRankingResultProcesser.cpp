@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 #include "vl/foundation/clsConnect.h"
 #include "vl/foundation/modDSSock.h"
@@ -80,10 +81,11 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
         throw platform::RuntimeError(platform::errors::PathFileAccessError,
                                      QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + why, {});
     };
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(part);
-    QFile file(part);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+    const QFileInfo target(path);
+    QFile file(target.absolutePath() + u'/' + platform::makeSaveCopyName(target.fileName()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        fail(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
         file.remove();
         fail(why);

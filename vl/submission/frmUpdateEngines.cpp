@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/HttpControl.h"
 #include "platform/RuntimeError.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/ControlInfo.h"
@@ -28,7 +29,6 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -299,12 +299,9 @@ bool frmUpdateEngines::saveEngineData(const QString& sData) {
             return false;
         }
         const int index = m_iState;
-        auto file = std::make_unique<QSaveFile>(EngineFilePath(index));
-        // Never write into the old file: a failed update must leave it whole.
-        file->setDirectWriteFallback(false);
+        auto file = std::make_unique<platform::SaveFile>(EngineFilePath(index));
         const QByteArray bytes = platform::text::encode(QString(sData + kCrLf));
-        // Unbuffered, so that a write that fails (a full disk) fails here: a buffered one would only
-        // fail inside commit(), which does not notice and puts a cut-off file in place.
+        // Unbuffered, so that a write that fails (a full disk) fails here, with this file's download.
         if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file->write(bytes) != bytes.size()) {
             m_sFailure = EngineFilePath(index) + ": " + file->errorString();
             WriteErrorLog("saveEngineData_Error:" + file->errorString());
@@ -390,7 +387,7 @@ bool frmUpdateEngines::commitEngineData() {
 }
 
 void frmUpdateEngines::discardEngineData() {
-    // An uncommitted QSaveFile removes its temporary file when it goes.
+    // An uncommitted save removes its new copy when it goes.
     for (auto& file : m_staged)
         file.reset();
 }

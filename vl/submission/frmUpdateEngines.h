@@ -11,12 +11,12 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSaveFile;
 class QTimer;
 
 namespace platform {
 class HttpControl;
-}
+class SaveFile;
+} // namespace platform
 
 namespace vl {
 
@@ -106,7 +106,7 @@ private:
     QString m_sFailure;   // why the last update failed, as the window says it
     int m_iHttpState = 0;
     // The downloaded files, written but not yet renamed into place.
-    std::array<std::unique_ptr<QSaveFile>, kFileCount> m_staged;
+    std::array<std::unique_ptr<platform::SaveFile>, kFileCount> m_staged;
 };
 
 } // namespace vl

@@ -4,12 +4,12 @@
 #include "vl/tools/PageHead.h"
 
 #include "platform/Cp1252.h"
+#include "platform/SaveFile.h"
 #include "platform/Text.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace vl {
@@ -204,7 +204,7 @@ QString ReadFailureText(const LanguageSection& text, PageReadError error) {
 }
 
 bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
+    platform::SaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();

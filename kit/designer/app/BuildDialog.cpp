@@ -10,6 +10,7 @@
 #include "kit/designer/app/KitFolders.h"
 #include "kit/designer/app/PropertyControls.h"
 #include "kit/pictures/ExGraphics.h"
+#include "platform/SaveFile.h"
 #include "platform/Shell.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,7 +26,6 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QWindow>
 
@@ -801,7 +801,7 @@ void TBuildDialogForm::writeDesktopEntry(const QString& program) {
     const QString name = info.fileName();
     const QString icon = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     auto writeFile = [](const QString& path, const QByteArray& bytes) {
-        QSaveFile file(path);
+        platform::SaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
             throw KitError(QStringLiteral("Unable to write file (%1)").arg(path));
     };

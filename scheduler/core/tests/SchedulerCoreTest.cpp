@@ -1,11 +1,14 @@
 #include "scheduler/core/SchedulerCore.h"
 
+#include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/SaveFile.h"
 #include "scheduler/core/Schedule.h"
 #include "scheduler/core/tests/SchedulerTestSupport.h"
 #include "tests/support/FullDisk.h"
 #include "vl/projects/EventRunLock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -381,6 +384,35 @@ TEST_F(TimerTest, OptionsAreStoredInOneWrite) {
     EXPECT_EQ(stored("SpecifySchedulerTime"), "0");
     EXPECT_EQ(stored("SchedulerTime"), "12:00:00 AM");
     EXPECT_EQ(FormatSchedulerTime(QTime(14, 5, 9)), "02:05:09 PM");
+}
+
+// The scheduler's start removes the copies its own stopped saves left, of the event file and of the settings
+// store, and nothing else: a user's files named after them, and copies of vl's files, stay.
+TEST_F(TimerTest, StartUpRemovesOnlyCopiesThatTheSchedulersStoppedSavesLeft) {
+    const QString registry = platform::registryFolder();
+    QDir().mkpath(registry);
+    const QStringList leftovers{folder() + platform::makeSaveCopyName(u"Event.dat"),
+                                registry + "/" + platform::makeSaveCopyName(u"HKEY_CURRENT_USER.txt")};
+    const QStringList kept{folder() + "Event.dat.backup",
+                           folder() + "project.ovj.backup",
+                           folder() + "FTP.dat.old123",
+                           folder() + "Event.dat.qPlkPP",
+                           registry + "/HKEY_CURRENT_USER.txt.backup",
+                           folder() + platform::makeSaveCopyName(u"project.ovj")}; // vl's, swept by vl
+    for (const QString& path : leftovers + kept) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("x"), 1);
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    m_core.StartUp();
+    for (const QString& path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
+    EXPECT_TRUE(fileOf("error.log").contains(("Start-up: removed " + leftovers[0]).toUtf8()));
 }
 
 // ---- The event log at start-up --------------------------------------------------------------------

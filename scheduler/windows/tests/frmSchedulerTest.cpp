@@ -316,6 +316,39 @@ TEST_F(SchedulerWindowTest, AReplacedEventGoesOnlyWhenTheSaveSucceeds) {
     EXPECT_EQ(window.core().events().item(1)->URL, QStringList{"URL/Bakery/http://b.example/"});
 }
 
+// An event save and a delete on a full disk say which file could not be saved and why; the event list and
+// the file stay as they were.
+TEST_F(SchedulerWindowTest, AnEventSaveOrDeleteOnAFullDiskNamesTheFileAndTheReason) {
+    writeProgramFile("Event.dat", kEv1);
+    frmScheduler& window = openScheduler();
+    const QString said = "Cannot save " + EventFilePath() + ": No space left on device";
+    auto dialog = newEvent(window);
+    tick(*dialog, "URL/Bakery/http://b.example/");
+    dialog->txtName->setText("New");
+    DialogSeam::queueButton(platform::vbIgnore);
+    {
+        const orvel::test::FullDisk full;
+        dialog->cmdOK->click();
+    }
+    EXPECT_EQ(DialogSeam::lastShown().title, "Create task");
+    EXPECT_EQ(DialogSeam::lastShown().text, said);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close();
+
+    window.lvwEvents->setSelectedItem(window.lvwEvents->listItems().item(1));
+    DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        const orvel::test::FullDisk full;
+        window.tbrScheduler->clickByKey("Delete");
+    }
+    EXPECT_EQ(DialogSeam::lastShown().title, "Save File");
+    EXPECT_EQ(DialogSeam::lastShown().text, said);
+    EXPECT_EQ(window.lvwEvents->listItems().count(), 1);
+    EXPECT_EQ(window.core().events().count(), 1);
+    EXPECT_EQ(fileOf("Event.dat"), kEv1);
+}
+
 // The replace question names the event that would go, as it is spelled, not the name as typed.
 TEST_F(SchedulerWindowTest, TheReplaceQuestionNamesTheExistingEvent) {
     QByteArray file = kEv1;

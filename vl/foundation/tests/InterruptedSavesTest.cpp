@@ -1,5 +1,6 @@
 #include "vl/foundation/InterruptedSaves.h"
 
+#include "platform/SaveFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/OrvelTest.h"
 #include "vl/foundation/modGlobals.h"
@@ -175,39 +176,82 @@ TEST_F(InterruptedSavesTest, ANameAskedForBeforeRenamesFollowsThem) {
     EXPECT_EQ(RenamedItemPath("Anchor/harbour", ItemRenameCount()), "Anchor/harbour");
 }
 
-// Copies of our files that a stopped save left (their names as the atomic writer makes them) go at the next
-// start; a user's files that look alike, and a copy another program may be writing now, stay.
+// The import record is the next start's to settle: only folders under "Projects" that it names and the list
+// does not are removed, never a way out of "Projects"; a record that is not one is removed and said.
+TEST_F(InterruptedSavesTest, AStoppedImportsRecordTakesBackOnlyWhatItNamesUnderProjects) {
+    seed();
+    writeFile("root/vl/Projects/New/made/Profile.dat", "[Web Site Info]\r\n");
+    writeFile("root/vl/outside/Profile.dat", "mine");
+    writeFile("root/vl/Projects/P1/site1/keep.txt", "mine");
+    writeFile("root/vl/project.ovj-import", "import\r\nNew\r\nNew/made\r\n../outside\r\nP1/..\r\nP1/site1\r\n");
+    EXPECT_EQ(SettleImport(program(), list()),
+              "An import of profiles was stopped before it was finished. It has been finished: the project list names "
+              "the profiles it wrote ('P1/site1'). It has been taken back: the profiles it had written before the "
+              "project list named them are removed ('New/made').");
+    EXPECT_FALSE(QFileInfo::exists(program() + "Projects/New"));
+    EXPECT_EQ(readFile(program() + "outside/Profile.dat"), "mine");
+    EXPECT_EQ(readFile(program() + "Projects/P1/site1/keep.txt"), "mine");
+    EXPECT_FALSE(QFileInfo::exists(program() + kImportRecordName));
+    EXPECT_EQ(SettleImport(program(), list()), "");
+
+    writeFile("root/vl/project.ovj-import", "rename\r\nP1\r\n");
+    EXPECT_EQ(SettleImport(program(), list()),
+              "An import of profiles was stopped before it was finished. It could not be set right: the record of the "
+              "import (" +
+                  program() + kImportRecordName + ") could not be read; it has been removed.");
+    EXPECT_TRUE(QFileInfo::exists(program() + "Projects/P1/site1/Profile.dat"));
+    EXPECT_FALSE(QFileInfo::exists(program() + kImportRecordName));
+}
+
+// Copies of our files that a stopped save left (named as platform::SaveFile names them) go at the next start;
+// a user's files that look alike, names an earlier version's saves gave, and a copy another program may be
+// writing now, stay.
 TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept) {
     const QString windows = root() + "/windows/";
+    const auto copyOf = [](const QString& path) {
+        const qsizetype slash = path.lastIndexOf('/');
+        return path.left(slash + 1) + platform::makeSaveCopyName(path.mid(slash + 1));
+    };
     const QStringList leftovers{
-        writeFile("root/vl/Event.dat.qPlkPP", "e"),
-        writeFile("root/vl/project.ovj.fFpXqE", "p"),
-        writeFile("root/vl/FTP.dat.plKDvV", "f"),
-        writeFile("root/vl/Projects/P1/site1/eng.dat.myznCe", "g"),
-        writeFile("root/vl/Projects/P1/site1/Profile.dat.Ab3dEf", "d"),
-        writeFile("root/vl/Projects/P1/site1/harbour.example.web.ZZZZZZ", "w"),
-        writeFile("root/windows/vl2eng5.dat.aBcDeF", "v"),
-        writeFile("root/registry/HKEY_CURRENT_USER.txt.k2LmN9", "r"),
-        writeFile("root/registry/HKEY_CLASSES_ROOT.txt.Q0w9E8", "r"),
+        writeFile(copyOf("root/vl/Event.dat"), "e"),
+        writeFile(copyOf("root/vl/project.ovj"), "p"),
+        writeFile(copyOf("root/vl/FTP.dat"), "f"),
+        writeFile(copyOf("root/vl/project.ovj-rename"), "r"),
+        writeFile(copyOf("root/vl/Projects/P1/site1/eng.dat"), "g"),
+        writeFile(copyOf("root/vl/Projects/P1/site1/Profile.dat"), "d"),
+        writeFile(copyOf("root/vl/Projects/P1/site1/eng.dat-next"), "n"),
+        writeFile(copyOf("root/vl/Projects/P1/site1/harbour.example.web"), "w"),
+        writeFile(copyOf("root/windows/vl2eng5.dat"), "v"),
+        writeFile(copyOf("root/registry/HKEY_CURRENT_USER.txt"), "r"),
+        writeFile(copyOf("root/registry/HKEY_CLASSES_ROOT.txt"), "r"),
     };
     const QStringList kept{
         writeFile("root/vl/project.ovj", "list"),
+        writeFile("root/vl/Event.dat.backup", "user"),
+        writeFile("root/vl/project.ovj.backup", "user"),
+        writeFile("root/vl/FTP.dat.old123", "user"),
+        writeFile("root/vl/Projects/P1/site1/Profile.dat.backup", "user"),
+        writeFile("root/vl/Projects/P1/site1/eng.dat.orig12", "user"),
+        writeFile("root/registry/HKEY_CURRENT_USER.txt.backup", "user"),
         writeFile("root/vl/project.ovj.bak", "user"),
         writeFile("root/vl/project.ovj.backup7", "user"),
-        writeFile("root/vl/project.ovj.ab-cde", "user"),
-        writeFile("root/vl/Event.dat.qPlkP", "user"),
-        writeFile("root/vl/notes.txt.qPlkPP", "user"),   // not a file we write
-        writeFile("root/vl/Profile.dat.qPlkPP", "user"), // ours only inside a profile folder
-        writeFile("root/vl/Projects/P1/Event.dat.qPlkPP", "user"),
-        writeFile("root/vl/myproject.ovj.qPlkPP", "user"),
+        // Named as an earlier version's saves named their copies: they cannot be told from a user's file.
+        writeFile("root/vl/project.ovj.fFpXqE", "earlier"),
+        writeFile("root/vl/Projects/P1/site1/harbour.example.web.ZZZZZZ", "earlier"),
+        writeFile("root/registry/HKEY_CURRENT_USER.txt.k2LmN9", "earlier"),
+        writeFile(copyOf("root/vl/notes.txt"), "user"),   // not a file we write
+        writeFile(copyOf("root/vl/Profile.dat"), "user"), // ours only inside a profile folder
+        writeFile(copyOf("root/vl/Projects/P1/Event.dat"), "user"),
+        writeFile(copyOf("root/vl/myproject.ovj"), "user"),
         writeFile("root/registry/HKEY_CURRENT_USER.txt", "store"),
         writeFile("root/registry/HKEY_CURRENT_USER.txt.lock", ""),
-        writeFile("root/registry/HKEY_CURRENT_USER.txt.old", "user"),
-        writeFile("root/registry/HKEY_CURRENT_USERS.txt.k2LmN9", "user"),
-        writeFile("root/registry/notes.txt.k2LmN9", "user"),
+        writeFile(copyOf("root/registry/HKEY_CURRENT_USERS.txt"), "user"),
+        writeFile(copyOf("root/registry/notes.txt"), "user"),
     };
-    QDir().mkpath(program() + "Event.dat.FoLdEr");
-    ASSERT_TRUE(QFile::link(program() + "project.ovj", program() + "project.ovj.LiNkLk"));
+    const QString folder = copyOf(program() + "Event.dat");
+    QDir().mkpath(folder);
+    const QString link = copyOf(program() + "project.ovj");
+    ASSERT_TRUE(QFile::link(program() + "project.ovj", link));
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-10 * 60);
     for (const QString& path : leftovers + kept) {
         QFile file(path);
@@ -215,7 +259,7 @@ TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept
         ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
     }
     // Written a moment ago: possibly the scheduler's save in flight.
-    const QString young = writeFile("root/vl/Event.dat.YoUnGg", "now");
+    const QString young = writeFile(copyOf("root/vl/Event.dat"), "now");
 
     QStringList removed = RemoveSaveLeftovers(program(), windows, root() + "/registry");
     removed.sort();
@@ -224,9 +268,9 @@ TEST_F(InterruptedSavesTest, LeftoverCopiesOfOurFilesAreRemovedAndLookAlikesKept
     EXPECT_EQ(removed, expected);
     for (const QString& path : leftovers)
         EXPECT_FALSE(QFileInfo::exists(path)) << qPrintable(path);
-    for (const QString& path : kept + QStringList{young, program() + "Event.dat.FoLdEr"})
+    for (const QString& path : kept + QStringList{young, folder})
         EXPECT_TRUE(QFileInfo::exists(path)) << qPrintable(path);
-    EXPECT_TRUE(QFileInfo(program() + "project.ovj.LiNkLk").isSymLink());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(program() + "project.ovj"), "list");
 }
 
@@ -236,8 +280,8 @@ namespace {
 
 // As an earlier version left a rename stopped after the folder moved: no record, the list naming the old
 // project, its profiles under a folder the list does not name. The folder takes the listed name again (under
-// "Reports" too) and that is said; a folder that is not the project's (another profile in it, or one of two
-// that would fit) stays where it is.
+// "Reports" too) and that is said; a folder that is not the project's (another profile in it, only some of its
+// profiles, or one of two that would fit) stays where it is.
 TEST_F(InterruptedSavesTest, AProjectWithoutItsFolderGetsTheFolderThatHoldsItsProfiles) {
     writeFile("root/vl/Projects/P2/site1/Profile.dat", "[URL]\r\n1=http://harbour.example/\r\nNumURL=1\r\n");
     writeFile("root/vl/Reports/P2/site1/index.html", "report");
@@ -247,16 +291,21 @@ TEST_F(InterruptedSavesTest, AProjectWithoutItsFolderGetsTheFolderThatHoldsItsPr
     writeFile("root/vl/Projects/Twin1/site3/Profile.dat", "x"); // two folders would fit R
     writeFile("root/vl/Projects/Twin2/site3/Profile.dat", "x");
     writeFile("root/vl/Projects/Other/home/Profile.dat", "x");
-    ASSERT_TRUE(
-        (ProjectList{{{"P1", {"site1"}}, {"Q", {"site2"}}, {"R", {"site3"}}, {"Other", {"home"}}, {"New", {"fresh"}}}})
-            .save(list()));
+    writeFile("root/vl/Projects/Partial/s1/Profile.dat", "x"); // one of S's two profiles
+    ASSERT_TRUE((ProjectList{{{"P1", {"site1"}},
+                              {"Q", {"site2"}},
+                              {"R", {"site3"}},
+                              {"S", {"s1", "s2"}},
+                              {"Other", {"home"}},
+                              {"New", {"fresh"}}}})
+                    .save(list()));
 
     EXPECT_EQ(PairProjectFolders(program(), list()),
               QStringList{"The project 'P1' had no folder, and the folder 'P2', which no project names, held its "
                           "profiles: it has been renamed to 'P1'."});
     EXPECT_TRUE(readFile(program() + "Projects/P1/site1/Profile.dat").contains("NumURL=1"));
     EXPECT_EQ(readFile(program() + "Reports/P1/site1/index.html"), "report");
-    for (const char* kept : {"Old", "Mixed", "Twin1", "Twin2", "Other"})
+    for (const char* kept : {"Old", "Mixed", "Twin1", "Twin2", "Other", "Partial"})
         EXPECT_TRUE(QFileInfo(program() + "Projects/" + kept).isDir()) << kept;
     EXPECT_FALSE(QFileInfo::exists(program() + "Projects/P2"));
     EXPECT_EQ(PairProjectFolders(program(), list()), QStringList()) << "said once";

@@ -4,10 +4,12 @@
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/RuntimeError.h"
+#include "platform/SaveFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "tests/support/OrvelTest.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/StartUpServices.h"
 #include "vl/foundation/clsLanguage.h"
@@ -85,6 +87,12 @@ public:
         if (conversions.size() == failConversionAt)
             throw platform::RuntimeError(platform::errors::FileNotFound, "convert");
         conversions.append({project, webSite, file});
+        // As the real conversion saves the profile: its folders and its file.
+        const QString folder = ProgramFolder() + "Projects/" + project + "/" + webSite;
+        QDir().mkpath(folder);
+        QFile saved(folder + "/Profile.dat");
+        if (saved.open(QIODevice::WriteOnly))
+            saved.write("[Web Site Info]\r\n");
     }
 
     static bool splashVisible() {
@@ -166,15 +174,25 @@ TEST_F(modStartUpTest, StartBlockAndPreferencesLine) {
 }
 
 // A start after a rename was stopped between moving its folder and saving the list: the folder gets the name
-// the list has, the box says so before the main window shows, and a copy a stopped save left is gone.
+// the list has, the box says so before the main window shows, and a copy a stopped save left is gone, while a
+// user's files named after ours stay.
 TEST_F(modStartUpTest, AStartSetsRightARenameStoppedBetweenItsStepsAndSaysIt) {
     markFirstRunDone();
     writeFile("root/vl/project.ovj", "[P1]\r\nsite1\r\n\r\n");
     writeFile("root/vl/Projects/P2/site1/Profile.dat", "[URL]\r\n1=http://harbour.example/\r\nNumURL=1\r\n");
     writeFile("root/vl/project.ovj-rename", "rename\r\nP1\r\nP2\r\n");
-    const QStringList leftovers{writeFile("root/vl/project.ovj.fFpXqE", "[P2]\r\n"),
-                                writeFile("root/registry/HKEY_CURRENT_USER.txt.w4Rt7Y", "r")};
-    for (const QString& leftover : leftovers) {
+    const QStringList leftovers{
+        writeFile("root/vl/" + platform::makeSaveCopyName(u"project.ovj"), "[P2]\r\n"),
+        writeFile("root/vl/" + platform::makeSaveCopyName(u"Event.dat"), "e"),
+        writeFile("root/vl/Projects/P2/site1/" + platform::makeSaveCopyName(u"Profile.dat"), "d"),
+        writeFile("root/registry/" + platform::makeSaveCopyName(u"HKEY_CURRENT_USER.txt"), "r")};
+    const QStringList kept{writeFile("root/vl/Event.dat.backup", "user"),
+                           writeFile("root/vl/project.ovj.backup", "user"),
+                           writeFile("root/vl/Projects/P2/site1/Profile.dat.backup", "user"),
+                           writeFile("root/vl/FTP.dat.old123", "user"),
+                           writeFile("root/vl/Projects/P2/site1/eng.dat.orig12", "user"),
+                           writeFile("root/registry/HKEY_CURRENT_USER.txt.backup", "user")};
+    for (const QString& leftover : leftovers + kept) {
         QFile copy(leftover);
         ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
         ASSERT_TRUE(
@@ -195,6 +213,8 @@ TEST_F(modStartUpTest, AStartSetsRightARenameStoppedBetweenItsStepsAndSaysIt) {
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "project.ovj-rename"));
     for (const QString& leftover : leftovers)
         EXPECT_FALSE(QFileInfo::exists(leftover)) << qPrintable(leftover);
+    for (QString user : kept) // those in the profile folder moved with it
+        EXPECT_EQ(readFile(user.replace("/Projects/P2/", "/Projects/P1/")), "user") << qPrintable(user);
 }
 
 TEST_F(modStartUpTest, ErrorLogOverTheLimitIsDeletedFirst) {
@@ -356,21 +376,32 @@ TEST_F(modStartUpTest, ImportDeclinedOrWithoutListChangesNothing) {
     EXPECT_EQ(DialogSeam::shown().size(), 2);
 }
 
-TEST_F(modStartUpTest, ImportFailureKeepsConvertedProfilesButNotTheList) {
+// A first-run import that cannot be finished is taken back whole before it is said: no profile it converted
+// stays out of the list's view, and what was there before stays.
+TEST_F(modStartUpTest, AnImportThatFailsIsTakenBackAndSaid) {
     writeFile("previous/Project.ovj", "[Shop]\r\n1=One|one.ovs\r\n2=Two|two.ovs\r\n3=Three|three.ovs\r\n");
     setPreviousLocation(tempPath("previous"));
     g_sProjectFile = ProgramFolder() + "project.ovj";
-    writeFile("root/vl/project.ovj", "[Existing]\r\n");
+    writeFile("root/vl/project.ovj", "[Existing]\r\nkeep\r\n");
+    writeFile("root/vl/Projects/Existing/keep/Profile.dat", "mine");
     services.failConversionAt = 1;
 
     DialogSeam::queueButton(platform::vbYes);
+    DialogSeam::queueButton(platform::vbOK);
     AutoConvertPreviousProject(services);
 
     ASSERT_EQ(services.conversions.size(), 1);
     EXPECT_EQ(services.conversions[0].webSite, "One");
-    EXPECT_EQ(readFile(g_sProjectFile), "[Existing]\r\n");
+    const QString said = "The projects of the previous version could not be imported: File not found\r\n\r\nNothing "
+                         "of the import has been kept.";
+    EXPECT_EQ(DialogSeam::lastShown().text, said);
+    EXPECT_EQ(DialogSeam::lastShown().icon, platform::ui::MsgBoxIcon::Exclamation);
+    EXPECT_EQ(readFile(g_sProjectFile), "[Existing]\r\nkeep\r\n");
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Shop"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + kImportRecordName));
+    EXPECT_EQ(readFile(ProgramFolder() + "Projects/Existing/keep/Profile.dat"), "mine");
     EXPECT_EQ(errorLog(),
-              "AutoConvertPreviousProject ...\r\nmodstartUp_AutoConvertPreviousProject error: File not found\r\n");
+              "AutoConvertPreviousProject ...\r\nmodstartUp_AutoConvertPreviousProject error: " + said + "\r\n");
     EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/FullDisk.h"
+#include "vl/foundation/InterruptedSaves.h"
 #include "vl/projects/frmAddWebItem.h"
 
 #include <QAction>
@@ -30,6 +31,8 @@ namespace {
 using EditTest = MainWindowTest;
 
 constexpr const char* kList = "[Alpha]\r\nHome\r\nShop\r\n[Beta]\r\nMain\r\n[Gamma]\r\nOne\r\n";
+// What the box of an import that could not be finished adds to the failure.
+const QString kImportTakenBack = "\r\n\r\nNothing of the import has been kept: what it had written is removed.";
 
 TEST_F(EditTest, RemovingAProjectRemovesOnlyItsRows) {
     writeProjectFile(kList);
@@ -117,7 +120,8 @@ TEST_F(EditTest, AnAddOnAFullDiskTakesItsRowBackAndSaysWhy) {
 }
 
 // A profile import whose list cannot be saved takes back its row and the folders it made with what it wrote
-// into them; a folder that was there before, or that holds a file of someone else's, stays.
+// into them; a folder that was there before stays. A profile folder left with files in it is never imported
+// into: that is refused in words before anything is written.
 TEST_F(EditTest, AProfileImportOnAFullDiskTakesBackItsRowAndFolders) {
     const QString profileFile = writeFile("in/Delta.ovs", "[Web Site Info]\r\nTitle=Imported\r\n");
     const QString formFile = writeFile("in/Delta.txt", "Title: Imported\r\n");
@@ -147,9 +151,12 @@ TEST_F(EditTest, AProfileImportOnAFullDiskTakesBackItsRowAndFolders) {
             const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/project.ovj"); });
             window()->menus().mnuFileImportItem[c.menuItem]->trigger();
         }
-        EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + g_sProjectFile + ": No space left on device");
+        EXPECT_EQ(DialogSeam::lastShown().text,
+                  c.existing ? LeftItemFolderText("Gamma/Delta", ProgramFolder() + "Projects/Gamma/Delta")
+                             : "Cannot save " + g_sProjectFile + ": No space left on device" + kImportTakenBack);
         EXPECT_EQ(rows(), before);
         EXPECT_EQ(projectFile(), kList);
+        EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + kImportRecordName));
         EXPECT_EQ(window()->grdTree->row(), c.row);
         EXPECT_NE(window()->CurrentProfile()->WebSite, "Delta");
         EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha/Delta"));
@@ -255,9 +262,11 @@ TEST_F(EditTest, AProjectImportOnAFullDiskTakesBackWhatItAdded) {
         const orvel::test::FullDisk full([](const QString& path) { return path.endsWith("/project.ovj"); });
         window()->menus().mnuFileImportItem[1]->trigger();
     }
-    EXPECT_EQ(DialogSeam::lastShown().text, "Cannot save " + g_sProjectFile + ": No space left on device");
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "Cannot save " + g_sProjectFile + ": No space left on device" + kImportTakenBack);
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(projectFile(), "[Alpha]\r\nHome\r\n");
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + kImportRecordName));
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/New"));
     EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + "Projects/Next"));
     EXPECT_TRUE(QFileInfo::exists(ProgramFolder() + "Projects/Alpha/Home/Profile.dat"));
