@@ -103,6 +103,11 @@ private:
     void HighlightPage(const Request& request, const QString& page, const QString& path);
     void EndOptimize();
     void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
+    // The fetch's outcome for `request`, handled once the pool's callback has returned.
+    void fetchCompleted(const Request& request, qint32 status, const QString& data);
+    // A box about the run for `request`: under the window's title while its profile is shown, under that
+    // profile's own window title when the user has gone to another.
+    void showRunMessage(const Request& request, const QString& prompt);
     void tbsOptimizer_Click();
     void cmdFileLocation_Click();
     void cmdHelp_Click();
@@ -124,6 +129,7 @@ private:
     Request m_reportRequest;                          // of the report shown (m_sReportFile)
     PageCharset m_pageCharset = PageCharset::Western; // of the page being optimized
     bool m_bOptimizing = false;
+    bool m_bReplyPending = false; // the fetch has ended; its outcome is handled next
     QString m_sFormTitle;
     bool m_bCanGoBack = false;
     bool m_bCanGoForward = false;
