@@ -196,7 +196,12 @@ void frmOptimizer::Prepare() {
         for (const clsURL& url : *urls)
             cboURL->addItem(url.URL());
     cboURL->setCurrentIndex(-1);
-    lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+    ProfileRenamed();
+}
+
+void frmOptimizer::ProfileRenamed() {
+    if (m_oProfile && !m_oProfile->WebSite.isEmpty() && !m_oProfile->Project.isEmpty())
+        lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
 }
 
 void frmOptimizer::MoveSpliter(int x) {
@@ -487,8 +492,8 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
             m_sReportFile = reportPath;
             m_sHilightFile = hilightPath;
             m_reportRequest = request;
-            // Shown under its profile's name as it is now (a rename meanwhile left the old one here).
-            lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+            // Shown under its profile's name as it is now.
+            ProfileRenamed();
             // Selecting the first tab shows the report; when it is selected already the report is shown here.
             if (tbsOptimizer->selectedIndex() != 1)
                 tbsOptimizer->setSelectedIndex(1);

@@ -47,6 +47,8 @@ public:
     std::shared_ptr<clsProfile> Profile() const override { return m_oProfile; }
     void setProfile(std::shared_ptr<clsProfile> profile) override { m_oProfile = std::move(profile); }
     void Prepare() override;
+    // Captions the window with the profile's name of now.
+    void ProfileRenamed() override;
     void MoveSpliter(int x) override;
 
     // The click on Optimize (the run starts from the timer's first tick).
