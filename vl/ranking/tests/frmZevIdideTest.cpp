@@ -222,6 +222,16 @@ protected:
         return connection;
     }
 
+    // The one report mail the server took once the window said it was mailed: its headers and body.
+    QString mailedContent(const QString& record) const {
+        EXPECT_TRUE(platform::waitUntil(
+            [&] { return m_host->statuses.contains(QStringLiteral("The ranking report was mailed.")); }, 30000))
+            << m_host->statuses.join(" | ").toStdString();
+        const QJsonArray messages = lastConnection(record)[QStringLiteral("messages")].toArray();
+        EXPECT_EQ(messages.size(), 1);
+        return messages.isEmpty() ? QString() : messages[0].toObject()[QStringLiteral("content")].toString();
+    }
+
     LocalServer m_server;
     std::shared_ptr<clsProfile> m_profile;
     TestHost* m_host = nullptr;
@@ -374,12 +384,7 @@ TEST_F(frmZevIdideTest, TheMailedReportLinksOnlyToTheWeb) {
     frmZevIdidide* w = open();
     tick(w, "Fake One");
     ASSERT_TRUE(runCheck(w));
-    ASSERT_TRUE(platform::waitUntil(
-        [&] { return m_host->statuses.contains(QStringLiteral("The ranking report was mailed.")); }, 30000))
-        << m_host->statuses.join(" | ").toStdString();
-    const QJsonArray messages = lastConnection(record)[QStringLiteral("messages")].toArray();
-    ASSERT_EQ(messages.size(), 1);
-    const QString content = messages[0].toObject()[QStringLiteral("content")].toString();
+    const QString content = mailedContent(record);
     const QString body = content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4);
 
     static const QRegularExpression start(QStringLiteral("<a\\s+href=\"?([^\" >]*)"),
@@ -423,12 +428,7 @@ TEST_F(frmZevIdideTest, TheMailedAndSavedReportsAreWholeHtml) {
     tick(w, "Fake One");
     tick(w, "Fake Two");
     ASSERT_TRUE(runCheck(w));
-    ASSERT_TRUE(platform::waitUntil(
-        [&] { return m_host->statuses.contains(QStringLiteral("The ranking report was mailed.")); }, 30000))
-        << m_host->statuses.join(" | ").toStdString();
-    const QJsonArray messages = lastConnection(record)[QStringLiteral("messages")].toArray();
-    ASSERT_EQ(messages.size(), 1);
-    const QString content = messages[0].toObject()[QStringLiteral("content")].toString();
+    const QString content = mailedContent(record);
     ASSERT_TRUE(content.contains(QStringLiteral("Content-Transfer-Encoding: 7bit\r\n")));
     const QString mailed = content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4);
     const QString saved = QString::fromUtf8(fileBytes(reportFolder() + QStringLiteral("blue widgets.html")));

@@ -72,6 +72,14 @@ protected:
     }
 
     QString reportFolder() const { return ProgramFolder() + "Reports/Proj/Site/"; }
+    // A record of a profile of the project "P1", as the main window hands one over.
+    static std::shared_ptr<clsProfile> profileNamed(const QString& name, const QString& keywords) {
+        auto profile = std::make_shared<clsProfile>();
+        profile->Project = "P1";
+        profile->WebSite = name;
+        profile->Keywords = keywords;
+        return profile;
+    }
     // Presses Optimize for `address` and waits until the run has ended.
     void run(const QString& address) {
         m_window->cboURL->setCurrentText(address);
@@ -297,13 +305,6 @@ namespace {
 TEST_F(frmOptimizerTest, AReplyForAProfileTheUserLeftIsSavedUnderTheProfileAskedFor) {
     orvel::test::LocalServer server;
     ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
-    const auto profileNamed = [](const QString& name, const QString& keywords) {
-        auto profile = std::make_shared<clsProfile>();
-        profile->Project = "P1";
-        profile->WebSite = name;
-        profile->Keywords = keywords;
-        return profile;
-    };
     m_window->setProfile(profileNamed("site1", "blue widget"));
     m_window->Prepare();
     const QString body =
@@ -365,13 +366,6 @@ namespace {
 TEST_F(frmOptimizerTest, AFailedFetchIsSaidOnceItsCallbackHasReturned) {
     orvel::test::LocalServer server;
     ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
-    const auto profileNamed = [](const QString& name, const QString& keywords) {
-        auto profile = std::make_shared<clsProfile>();
-        profile->Project = "P1";
-        profile->WebSite = name;
-        profile->Keywords = keywords;
-        return profile;
-    };
     m_window->setProfile(profileNamed("site1", "blue widget"));
     m_window->Prepare();
     m_window->cboURL->setCurrentText(
