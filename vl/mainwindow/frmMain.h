@@ -155,6 +155,9 @@ private:
 
     // frmMainForms.cpp: the current profile and the openers
     void makeCurrentProfile(const QString& project, const QString& webSite);
+    // The current profile's names were changed in place: the editor and every window that holds the profile
+    // caption themselves again.
+    void currentProfileRenamed();
     // A profile row that the name dialog has just added takes the edits typed into a profile without a
     // name, whichever window is in front and wherever the user went since: the profile gets the names,
     // becomes current and is shown in the editor. False when there are none such.

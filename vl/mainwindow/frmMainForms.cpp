@@ -258,6 +258,14 @@ bool frmMain::settleKeptWork() {
     return true;
 }
 
+void frmMain::currentProfileRenamed() {
+    if (ProfileEditorForm* editor = ProfileEditor())
+        editor->ResetTitle();
+    for (const QPointer<QWidget>& form : std::as_const(m_forms))
+        if (auto* window = dynamic_cast<ProfileForm*>(form.data()); window && window->Profile() == m_oCurrentProfile)
+            window->ProfileRenamed();
+}
+
 void frmMain::shareKeptWork(const QString& name, ProfileForm& tool) {
     std::shared_ptr<KeptWork> kept = tool.ShareKeptWork(m_keptWork.value(name));
     if (kept)

@@ -82,12 +82,13 @@ void ProjectTreeController::EditWebItem(int action) {
                 editor->AddNewURL();
         } else if (action == 3 && row >= 0) {
             if (m_grid->col() == 0) {
-                if (platform::textEquals(m_window.m_oCurrentProfile->Project, oldName))
+                if (platform::textEquals(m_window.m_oCurrentProfile->Project, oldName)) {
                     m_window.m_oCurrentProfile->Project = m_grid->text();
+                    m_window.currentProfileRenamed();
+                }
             } else if (platform::textEquals(m_window.m_oCurrentProfile->WebSite, oldName)) {
                 m_window.m_oCurrentProfile->WebSite = m_grid->text();
-                if (editor)
-                    editor->ResetTitle();
+                m_window.currentProfileRenamed();
             }
         }
     } catch (const std::exception& e) {

@@ -49,6 +49,9 @@ public:
     virtual void Prepare() = 0;
 
     void MoveSpliter(int) override {}
+    // The profile's names were changed in place (a rename, whose folders have moved): the window captions
+    // itself again and finds the profile's files where they are now.
+    virtual void ProfileRenamed() {}
     // The ranking and web-search windows read their engine data again after an engine data update.
     virtual void ReloadEngineData() {}
     // Takes the work an earlier window of the same tool kept (null for the first window) and gives what

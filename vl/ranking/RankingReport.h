@@ -49,7 +49,8 @@ public:
     // An engine's summary as the mailed report holds it: the links to the result pages saved beside the
     // report (file names relative to its folder, which a mail's reader cannot open) are left out, and a
     // result without a web address keeps its title as text. The summary as the result-page processor
-    // writes it: every link "<a href=" + an unquoted value + ">" + text + "</a>".
+    // writes it: every link "<a href=" + a value in double quotes (unquoted in a summary left by an earlier
+    // version) + ">" + text + "</a>".
     static QString MailSummary(const QString& summary);
 
     // The built-in template, every line ended by CR LF.

@@ -68,7 +68,7 @@ QStringView sectionOf(QStringView page, const QString& startMarker, const QStrin
     return end >= 0 ? page.left(end + 1) : page;
 }
 
-// Text as element text of the summary.
+// Text as element text or as a quoted attribute value of the summary.
 QString escapeText(const QString& text) {
     return text.toHtmlEscaped();
 }
@@ -228,9 +228,9 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
             const QString count = cut.GetMatchesCounts(sResult, e.beginMatches, e.endMatches);
             e.Count = platform::IsNumeric(count) ? count : QString();
         }
-        summary += QStringLiteral("<br><b>Page ") + QString::number(Pages) + QStringLiteral(": </b><a href=") +
-                   EscapeUnquotedAttribute(pageName) +
-                   QStringLiteral(">View full search results for this page</a><br><br>") + kCrLf + kCrLf;
+        summary += QStringLiteral("<br><b>Page ") + QString::number(Pages) + QStringLiteral(": </b><a href=\"") +
+                   escapeText(pageName) + QStringLiteral("\">View full search results for this page</a><br><br>") +
+                   kCrLf + kCrLf;
 
         const QStringView area = sectionOf(sResult, e.ResultStartString, e.ResultEndString);
         if (e.SectionStart.isEmpty() && e.SectionEnd.isEmpty()) {
@@ -311,13 +311,23 @@ void clsRankingResultProcesser::GetResult(const QString& sResult) {
                 summary += QString::number(n);
                 summary += QLatin1String("</b></font><br>\r\n");
             }
-            summary += QLatin1String("<li><a href=");
-            summary += EscapeUnquotedAttribute(link);
-            summary += u'>';
+            // Only a web address becomes a link: an empty one would link the report to itself, and a relative
+            // one (an engine's own redirect) to a file beside it that does not exist.
+            summary += QLatin1String("<li>");
+            const bool webLink =
+                link.startsWith(QLatin1String("http://"), CI) || link.startsWith(QLatin1String("https://"), CI);
+            if (webLink) {
+                // Quoted: a query's "=" may not stand in an unquoted value.
+                summary += QLatin1String("<a href=\"");
+                summary += escapeText(link);
+                summary += QLatin1String("\">");
+            }
             summary += escapeText(title);
-            summary += QLatin1String("</b></a> <font color=#999999>(");
+            if (webLink)
+                summary += QLatin1String("</a>");
+            summary += QLatin1String(" <font color=#999999>(");
             summary += escapeText(link);
-            summary += QLatin1String(")</font><br>\r\n\r\n");
+            summary += QLatin1String(")</font><br></li>\r\n\r\n");
         }
         appendToFile(summaryPath, summary);
     } catch (const std::exception& ex) {

@@ -280,6 +280,11 @@ void frmSiteStats::setProfile(std::shared_ptr<clsProfile> profile) {
     m_oProfile = std::move(profile);
 }
 
+void frmSiteStats::ProfileRenamed() {
+    if (m_oProfile)
+        lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+}
+
 void frmSiteStats::Prepare() {
     if (!m_oProfile)
         return;
@@ -296,7 +301,7 @@ void frmSiteStats::Prepare() {
         txtPassword->setText(password);
         txtSiteNumber->setText(siteNumber);
         chkAutoLogin->setChecked(autoLogin > 0);
-        lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+        ProfileRenamed();
         if (chkAutoLogin->isChecked() && !userName.isEmpty() && !password.isEmpty())
             cmdLogin_Click();
         else

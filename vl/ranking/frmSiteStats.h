@@ -48,6 +48,8 @@ public:
     // Saves the login boxes into the profile held so far, then takes the new one.
     void setProfile(std::shared_ptr<clsProfile> profile) override;
     void Prepare() override;
+    // Captions the window with the profile's name of now.
+    void ProfileRenamed() override;
     void MoveSpliter(int x) override;
     bool validateForm() const { return true; }
 

@@ -253,10 +253,15 @@ void frmZevIdidide::setProfile(std::shared_ptr<clsProfile> profile) {
     m_Profile = std::move(profile);
 }
 
+void frmZevIdidide::ProfileRenamed() {
+    if (m_Profile)
+        lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + m_Profile->WebSite);
+}
+
 void frmZevIdidide::Prepare() {
     m_bPreparing = true;
     if (m_Profile) {
-        lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + m_Profile->WebSite);
+        ProfileRenamed();
         LoadSelectedEngine(*m_Profile, m_colRankingEngines);
         LoadKeywords();
         LoadURLs();

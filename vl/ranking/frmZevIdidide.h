@@ -47,6 +47,8 @@ public:
     // Stops a running check, saves the engine selection of the profile held so far, then holds `profile`.
     void setProfile(std::shared_ptr<clsProfile> profile) override;
     void Prepare() override;
+    // Captions the window with the profile's name of now.
+    void ProfileRenamed() override;
     void MoveSpliter(int x) override;
     // After an engine data update. A running check finishes on the old records first.
     void ReloadEngineData() override;

@@ -415,12 +415,17 @@ void frmMetatag::saveFolder() {
         ShowProfileSaveFailure(*m_oProfile, QStringLiteral("The meta tag folder"), m_sCaption, this);
 }
 
+void frmMetatag::ProfileRenamed() {
+    if (m_oProfile)
+        lblFormTitle->setText(m_sCaption + QStringLiteral(" - ") + m_oProfile->WebSite);
+}
+
 void frmMetatag::Prepare() {
     if (!m_oProfile)
         return;
     m_sLoadedFolder = m_oProfile->LoadMetatag();
     txtFolder->setText(m_sLoadedFolder);
-    lblFormTitle->setText(m_sCaption + QStringLiteral(" - ") + m_oProfile->WebSite);
+    ProfileRenamed();
     PopulateListView();
     showLastPage();
 }

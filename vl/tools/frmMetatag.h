@@ -57,6 +57,8 @@ public:
     void setProfile(std::shared_ptr<clsProfile> profile) override;
     // Lists the profile's meta-tag folder and captions the title line; nothing without a profile.
     void Prepare() override;
+    // Captions the window with the profile's name of now.
+    void ProfileRenamed() override;
     void MoveSpliter(int x) override;
     // Takes the typing and the options kept by an earlier window of the editor, and gives the window's.
     std::shared_ptr<KeptWork> ShareKeptWork(std::shared_ptr<KeptWork> earlier) override;

@@ -196,7 +196,12 @@ void frmOptimizer::Prepare() {
         for (const clsURL& url : *urls)
             cboURL->addItem(url.URL());
     cboURL->setCurrentIndex(-1);
-    lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+    ProfileRenamed();
+}
+
+void frmOptimizer::ProfileRenamed() {
+    if (m_oProfile && !m_oProfile->WebSite.isEmpty() && !m_oProfile->Project.isEmpty())
+        lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
 }
 
 void frmOptimizer::MoveSpliter(int x) {
@@ -294,6 +299,10 @@ void frmOptimizer::Optimize() {
     const Request request = currentRequest();
     const QString& entered = request.urlBox;
     try {
+        // The fetch has ended and its outcome comes next: there is nothing left to cancel, and the next run
+        // waits for this one's end.
+        if (m_bReplyPending)
+            return;
         if (m_bOptimizing) {
             cmdOptimize->setEnabled(false);
             if (m_frmHttp)
@@ -361,6 +370,17 @@ void frmOptimizer::Optimize() {
 }
 
 void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& data) {
+    // Handled once the pool's callback has returned: the handling shows boxes and lets pending events run.
+    // Meanwhile the run goes on, with nothing to cancel.
+    m_bReplyPending = true;
+    cmdOptimize->setEnabled(false);
+    QTimer::singleShot(0, this, [this, request = m_request, status, data] {
+        m_bReplyPending = false;
+        fetchCompleted(request, status, data);
+    });
+}
+
+void frmOptimizer::fetchCompleted(const Request& request, qint32 status, const QString& data) {
     try {
         if (ProfileEditorHost* main = host())
             main->setStatusText({});
@@ -372,34 +392,43 @@ void frmOptimizer::m_frmHttp_Completed(qint16, qint32 status, const QString& dat
             const PageReadError problem = CheckPageBytes(bytes, &charset);
             if (problem == PageReadError::None) {
                 m_pageCharset = charset;
-                OptimizePage(m_request, DecodePage(bytes, PageCharset::Utf8));
+                OptimizePage(request, DecodePage(bytes, PageCharset::Utf8));
                 return;
             }
-            const QString entered = m_request.urlBox;
+            const QString entered = request.urlBox;
             const QString reason = ReadFailureText(LanguageSection(kSection), problem);
-            showMessage(
-                message(QStringLiteral("Msg111"),
-                        QStringLiteral("The page '") + entered + QStringLiteral("' cannot be opened: ") + reason + u'.',
-                        {entered, reason}));
+            showRunMessage(request, message(QStringLiteral("Msg111"),
+                                            QStringLiteral("The page '") + entered +
+                                                QStringLiteral("' cannot be opened: ") + reason + u'.',
+                                            {entered, reason}));
         } else if (status == frmHTTP::kCancelEmpty) {
             // The user cancelled: nothing failed that a message should tell.
         } else if (status >= 300 && status <= 399) {
-            showMessage(message(QStringLiteral("Msg105"), QStringLiteral("Your web site is re-directed to another "
-                                                                         "location. Please enter the direct URL to "
-                                                                         "optimize your web page.")));
+            showRunMessage(request, message(QStringLiteral("Msg105"),
+                                            QStringLiteral("Your web site is re-directed to another location. Please "
+                                                           "enter the direct URL to optimize your web page.")));
         } else {
             // The same words for every failure, then what the program knows of this one.
             const QString reason = frmHTTP::FailureText(status, data);
-            showMessage(message(QStringLiteral("Msg104"), QStringLiteral("Unable to connect to your web site. Please "
-                                                                         "verify your web site URL or Internet "
-                                                                         "connection then try again.")) +
-                        QStringLiteral("\r\n\r\n") +
-                        message(QStringLiteral("Msg112"), QStringLiteral("Reason: %1.").arg(reason), {reason}));
+            showRunMessage(request,
+                           message(QStringLiteral("Msg104"), QStringLiteral("Unable to connect to your web site. "
+                                                                            "Please verify your web site URL or "
+                                                                            "Internet connection then try again.")) +
+                               QStringLiteral("\r\n\r\n") +
+                               message(QStringLiteral("Msg112"), QStringLiteral("Reason: %1.").arg(reason), {reason}));
         }
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("Module: Optimizer m_frmHttp_Completed error ") + describe(e));
     }
     EndOptimize();
+}
+
+void frmOptimizer::showRunMessage(const Request& request, const QString& prompt) {
+    Request asked = request;
+    const bool known = followProfile(asked);
+    const bool elsewhere = known && !asked.webSite.isEmpty() && !requestShown(asked);
+    msgBox(prompt, platform::vbInformation,
+           elsewhere ? m_sFormTitle + QStringLiteral(" - ") + asked.webSite : m_sFormTitle);
 }
 
 void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
@@ -463,8 +492,8 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
             m_sReportFile = reportPath;
             m_sHilightFile = hilightPath;
             m_reportRequest = request;
-            // Shown under its profile's name as it is now (a rename meanwhile left the old one here).
-            lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+            // Shown under its profile's name as it is now.
+            ProfileRenamed();
             // Selecting the first tab shows the report; when it is selected already the report is shown here.
             if (tbsOptimizer->selectedIndex() != 1)
                 tbsOptimizer->setSelectedIndex(1);
@@ -475,8 +504,8 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
         HighlightPage(request, page, hilightPath);
         saved = true;
     } catch (const std::exception& e) {
-        msgBox(QStringLiteral("Module: OptimizePage\r\n") + describe(e) + QStringLiteral("\r\n") + reportPath,
-               platform::vbInformation, m_sFormTitle);
+        showRunMessage(request,
+                       QStringLiteral("Module: OptimizePage\r\n") + describe(e) + QStringLiteral("\r\n") + reportPath);
         WriteErrorLog(QStringLiteral("Module: Optimizer ") + describe(e) + QStringLiteral("\r\nFile: ") + reportPath);
     }
     EndOptimize();

@@ -47,6 +47,8 @@ public:
     std::shared_ptr<clsProfile> Profile() const override { return m_oProfile; }
     void setProfile(std::shared_ptr<clsProfile> profile) override { m_oProfile = std::move(profile); }
     void Prepare() override;
+    // Captions the window with the profile's name of now.
+    void ProfileRenamed() override;
     void MoveSpliter(int x) override;
 
     // The click on Optimize (the run starts from the timer's first tick).
@@ -103,6 +105,11 @@ private:
     void HighlightPage(const Request& request, const QString& page, const QString& path);
     void EndOptimize();
     void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
+    // The fetch's outcome for `request`, handled once the pool's callback has returned.
+    void fetchCompleted(const Request& request, qint32 status, const QString& data);
+    // A box about the run for `request`: under the window's title while its profile is shown, under that
+    // profile's own window title when the user has gone to another.
+    void showRunMessage(const Request& request, const QString& prompt);
     void tbsOptimizer_Click();
     void cmdFileLocation_Click();
     void cmdHelp_Click();
@@ -124,6 +131,7 @@ private:
     Request m_reportRequest;                          // of the report shown (m_sReportFile)
     PageCharset m_pageCharset = PageCharset::Western; // of the page being optimized
     bool m_bOptimizing = false;
+    bool m_bReplyPending = false; // the fetch has ended; its outcome is handled next
     QString m_sFormTitle;
     bool m_bCanGoBack = false;
     bool m_bCanGoForward = false;

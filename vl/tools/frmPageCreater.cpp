@@ -364,6 +364,17 @@ void frmPageCreater::setProfile(std::shared_ptr<clsProfile> profile) {
     m_sPageFile = folder + QLatin1String(kPageCreatorFileName);
 }
 
+void frmPageCreater::ProfileRenamed() {
+    if (!m_oProfile)
+        return;
+    lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+    // The rename moved the profile's folder, and the page file with it.
+    if (!m_sPageFile.isEmpty()) {
+        const QString folder = m_oProfile->WebSiteFolder();
+        m_sPageFile = folder.isEmpty() ? QString() : folder + QLatin1String(kPageCreatorFileName);
+    }
+}
+
 void frmPageCreater::Prepare() {
     if (!m_oProfile)
         return;
@@ -375,7 +386,7 @@ void frmPageCreater::Prepare() {
         sstPageCreater->setTab(0);
         m_bDirty = false;
         UpdateSaveButton();
-        lblFormTitle->setText(m_sTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+        ProfileRenamed();
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("frmPageCreater_Prepare error: ") + describe(e));
     }

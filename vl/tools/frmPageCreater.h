@@ -49,6 +49,9 @@ public:
     // Stores the fields and writes the page file of the profile held so far, then takes the new one.
     void setProfile(std::shared_ptr<clsProfile> profile) override;
     void Prepare() override;
+    // Captions the window with the profile's name of now and finds its page file where the profile's folder
+    // is now.
+    void ProfileRenamed() override;
     void MoveSpliter(int x) override;
 
     // ---- Operations the controls call ----

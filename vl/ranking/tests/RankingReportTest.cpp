@@ -5,6 +5,8 @@
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/ranking/clsRankingResultProcesser.h"
+#include "vl/ranking/tests/HtmlCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +85,7 @@ protected:
 // golden file byte for byte. Outside texts are escaped; a link that is no web address is text only.
 TEST_F(RankingReportTest, BuiltInLayoutMatchesTheGoldenFile) {
     writeSummary(QStringLiteral("Alpha_Search_fresh_bread.html"),
-                 QByteArray("<br><b>Page 1: </b><a href=Alpha_Search_fresh_bread_p1.html>View full search results "
+                 QByteArray("<br><b>Page 1: </b><a href=\"Alpha_Search_fresh_bread_p1.html\">View full search results "
                             "for this page</a><br><br>\r\n"));
     const QString path = report(QStringLiteral("fresh bread")).CreateHTMLReport();
     ASSERT_EQ(path, reportFolder() + QStringLiteral("fresh bread.html"));
@@ -158,4 +160,80 @@ TEST_F(RankingReportTest, AFailedEngineSaysSoAndTheCountIsTheOneSearched) {
                                   QStringLiteral("</font>")))
             << links;
     }
+}
+
+// The report on disk and the one mailed are whole HTML, as a browser's parser reads them: every element
+// closed where it was opened, nothing stray, outside text escaped. Here with two engines' result pages
+// whose titles hold markup and references, links with "&", quotes and "<", a result without a link and
+// one with an engine's relative address, a URL list entry with the same characters, and logos at the top
+// and the bottom. The "Rank URL:" cell links each entry of the URL list to its web address.
+TEST_F(RankingReportTest, TheSavedAndMailedReportsAreWholeHtml) {
+    m_urls = QStringList{QStringLiteral("www.bakery.example"), QStringLiteral("shop.bakery.example?a=1&b=\"<x>\"")};
+    auto profile = std::make_shared<clsProfile>(m_profile);
+    profile->URL.emplace();
+    clsURL url;
+    url.setURL(QStringLiteral("http://www.bakery.example/"));
+    profile->URL->add(url, url.URL());
+    const QString keyword = QStringLiteral("rye & spelt");
+    const auto entry = [](const char* title, const char* link) {
+        return QStringLiteral("<li><t>%1</t><u>%2</u></li>\n").arg(QLatin1String(title), QLatin1String(link));
+    };
+    for (const QString& name : {QStringLiteral("Alpha Search"), QStringLiteral("Delta")}) {
+        RankingEnginePtr e = m_engines.item(name);
+        e->ResultStartString = QStringLiteral("<ol>");
+        e->ResultEndString = QStringLiteral("</ol>");
+        e->SectionStart = QStringLiteral("<li>");
+        e->SectionEnd = QStringLiteral("</li>");
+        e->beginTitle = QStringLiteral("<t>");
+        e->endTitle = QStringLiteral("</t>");
+        e->beginURL = QStringLiteral("<u>");
+        e->endURL = QStringLiteral("</u>");
+        clsRankingResultProcesser processor;
+        processor.Keyword = keyword;
+        processor.setProfile(profile);
+        processor.setRankingEngine(e);
+        processor.GetResult(QStringLiteral("<ol>") + entry("Ours <b>home</b>", "http://www.bakery.example/") +
+                            entry("Tom &amp; Jerry &lt;3 <i>bold</i>", "http://x.example/?a=1&amp;b=%22%3Cc%3E%22") +
+                            entry("No link", "") + entry("Redirect", "/url?q=http://www.bakery.example/") +
+                            QStringLiteral("</ol>"));
+        processor.GetResult(QStringLiteral("<ol>") + entry("Page two", "http://two.example/p?x=1&y=2") +
+                            QStringLiteral("</ol>"));
+    }
+
+    const QString path = report(keyword).CreateHTMLReport();
+    ASSERT_FALSE(path.isEmpty()) << readFile(ErrorLogPath()).toStdString();
+    const QString saved = QString::fromUtf8(readFile(path));
+    const QString mailed = report(keyword).Build(true);
+    const QList<vl::test::HtmlLink> rankUrls{
+        {QStringLiteral("http://www.bakery.example"), QStringLiteral("www.bakery.example")},
+        {QStringLiteral("http://shop.bakery.example?a=1&b=\"<x>\""),
+         QStringLiteral("shop.bakery.example?a=1&b=\"<x>\"")},
+    };
+    for (const QString& text : {saved, mailed}) {
+        SCOPED_TRACE(text.toStdString());
+        const vl::test::ParsedHtml html(text);
+        EXPECT_EQ(html.errors(), 0);
+        EXPECT_EQ(html.unclosed().join(", ").toStdString(), "");
+        EXPECT_EQ(html.linksAfterLabel(QStringLiteral("Rank URL:")), rankUrls);
+        EXPECT_EQ(html.textAfterLabel(QStringLiteral("Search Keywords:")), keyword);
+        // The results read as the pages wrote them (the engine's link read without its quotes), each a link to
+        // its web address.
+        EXPECT_TRUE(html.links().contains(
+            vl::test::HtmlLink{QStringLiteral("http://x.example/?a=1&b=<c>"), QStringLiteral("Tom & Jerry <3 bold")}))
+            << ::testing::PrintToString(html.links());
+        EXPECT_TRUE(html.links().contains(
+            vl::test::HtmlLink{QStringLiteral("http://www.bakery.example/"), QStringLiteral("Ours home")}));
+        for (const vl::test::HtmlLink& link : html.links()) {
+            EXPECT_NE(link.text, QStringLiteral("No link")) << link;
+            EXPECT_NE(link.text, QStringLiteral("Redirect")) << link;
+        }
+    }
+    // The report on disk links to the result pages saved beside it; the mailed one to the web alone.
+    const vl::test::ParsedHtml savedHtml(saved);
+    EXPECT_TRUE(savedHtml.links().contains(vl::test::HtmlLink{
+        QStringLiteral("Alpha_Search_rye_&_spelt_p2.html"), QStringLiteral("View full search results for this page")}));
+    const vl::test::ParsedHtml mailedHtml(mailed);
+    for (const vl::test::HtmlLink& link : mailedHtml.links())
+        EXPECT_TRUE(link.href.startsWith(QStringLiteral("http")) || link.href.startsWith(QStringLiteral("mailto:")))
+            << link;
 }

@@ -127,19 +127,19 @@ TEST_F(ResultProcesserTest, ResultPagePositionsAndSummary) {
     const QString stem = reportFolder() + "List_Engine_cakes_&_more";
     EXPECT_EQ(readFile(stem + "_p1.html"), platform::text::encode(page + "\r\n"));
     EXPECT_EQ(QString::fromLatin1(readFile(stem + ".html")),
-              "<br><b>Page 1: </b><a href=List_Engine_cakes_&amp;_more_p1.html>View full search results for this "
-              "page</a><br><br>\r\n\r\n"
-              "<li><a href=http://other.example/>Other bakery</b></a> <font color=#999999>(http://other.example/)"
-              "</font><br>\r\n\r\n"
-              "<li><a href=>No link</b></a> <font color=#999999>()</font><br>\r\n\r\n"
+              "<br><b>Page 1: </b><a href=\"List_Engine_cakes_&amp;_more_p1.html\">View full search results for "
+              "this page</a><br><br>\r\n\r\n"
+              "<li><a href=\"http://other.example/\">Other bakery</a> <font color=#999999>(http://other.example/)"
+              "</font><br></li>\r\n\r\n"
+              "<li>No link <font color=#999999>()</font><br></li>\r\n\r\n"
               "<font color=#c12457><b>Position: 2</b></font><br>\r\n"
-              "<li><a href=http://www.bakery.example/~ann/x>Ours home</b></a> <font color=#999999>"
-              "(http://www.bakery.example/~ann/x)</font><br>\r\n\r\n"
-              "<li><a href=http://x.example/?a=1&amp;b=&lt;c&#32;d>Script &lt;x</b></a> <font color=#999999>"
-              "(http://x.example/?a=1&amp;b=&lt;c d)</font><br>\r\n\r\n"
+              "<li><a href=\"http://www.bakery.example/~ann/x\">Ours home</a> <font color=#999999>"
+              "(http://www.bakery.example/~ann/x)</font><br></li>\r\n\r\n"
+              "<li><a href=\"http://x.example/?a=1&amp;b=&lt;c d\">Script &lt;x</a> <font color=#999999>"
+              "(http://x.example/?a=1&amp;b=&lt;c d)</font><br></li>\r\n\r\n"
               "<font color=#c12457><b>Position: 4</b></font><br>\r\n"
-              "<li><a href=http://www.bakery.example/~ann/x>Ours again</b></a> <font color=#999999>"
-              "(http://www.bakery.example/~ann/x)</font><br>\r\n\r\n");
+              "<li><a href=\"http://www.bakery.example/~ann/x\">Ours again</a> <font color=#999999>"
+              "(http://www.bakery.example/~ann/x)</font><br></li>\r\n\r\n");
 
     // A second search of the same engine and keyword starts a new summary.
     auto again = processor(e, QStringLiteral("cakes & more"));
@@ -162,11 +162,11 @@ TEST_F(ResultProcesserTest, SummaryTextIsDecodedOnceAndEscapedOnce) {
     ASSERT_EQ(e->MatchURLs->count(), 1);
     EXPECT_EQ(e->MatchURLs->item(1), "http://www.bakery.example/?p=1&q=2 (Pos: 2)");
     const QString summary = platform::text::decode(readFile(reportFolder() + "List_Engine_cakes.html"));
-    EXPECT_TRUE(summary.contains(QString::fromUtf8("<li><a href=http://a.example/?x=1&amp;y=2>Smith &amp; co &lt;b&gt; "
-                                                   "caf\xc3\xa9 &amp;amp;</b></a> <font color=#999999>"
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("<li><a href=\"http://a.example/?x=1&amp;y=2\">Smith &amp; co "
+                                                   "&lt;b&gt; caf\xc3\xa9 &amp;amp;</a> <font color=#999999>"
                                                    "(http://a.example/?x=1&amp;y=2)</font>")))
         << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QString::fromUtf8("Ours \xe2\x80\x93 home \xf0\x9f\x98\x80</b></a>")))
+    EXPECT_TRUE(summary.contains(QString::fromUtf8("Ours \xe2\x80\x93 home \xf0\x9f\x98\x80</a>")))
         << summary.toStdString();
 }
 

@@ -18,6 +18,7 @@
 #include "vl/ranking/RankingReport.h"
 #include "vl/ranking/RankingReportMail.h"
 #include "vl/ranking/clsRanking.h"
+#include "vl/ranking/tests/HtmlCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,6 +222,16 @@ protected:
         return connection;
     }
 
+    // The one report mail the server took once the window said it was mailed: its headers and body.
+    QString mailedContent(const QString& record) const {
+        EXPECT_TRUE(platform::waitUntil(
+            [&] { return m_host->statuses.contains(QStringLiteral("The ranking report was mailed.")); }, 30000))
+            << m_host->statuses.join(" | ").toStdString();
+        const QJsonArray messages = lastConnection(record)[QStringLiteral("messages")].toArray();
+        EXPECT_EQ(messages.size(), 1);
+        return messages.isEmpty() ? QString() : messages[0].toObject()[QStringLiteral("content")].toString();
+    }
+
     LocalServer m_server;
     std::shared_ptr<clsProfile> m_profile;
     TestHost* m_host = nullptr;
@@ -373,12 +384,7 @@ TEST_F(frmZevIdideTest, TheMailedReportLinksOnlyToTheWeb) {
     frmZevIdidide* w = open();
     tick(w, "Fake One");
     ASSERT_TRUE(runCheck(w));
-    ASSERT_TRUE(platform::waitUntil(
-        [&] { return m_host->statuses.contains(QStringLiteral("The ranking report was mailed.")); }, 30000))
-        << m_host->statuses.join(" | ").toStdString();
-    const QJsonArray messages = lastConnection(record)[QStringLiteral("messages")].toArray();
-    ASSERT_EQ(messages.size(), 1);
-    const QString content = messages[0].toObject()[QStringLiteral("content")].toString();
+    const QString content = mailedContent(record);
     const QString body = content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4);
 
     static const QRegularExpression start(QStringLiteral("<a\\s+href=\"?([^\" >]*)"),
@@ -397,14 +403,53 @@ TEST_F(frmZevIdideTest, TheMailedReportLinksOnlyToTheWeb) {
     EXPECT_EQ(cell.count(QStringLiteral("<a href=\"http://")), 2) << cell.toStdString();
     EXPECT_EQ(cell.count(QStringLiteral("</a>")), 2) << cell.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("<br><b>Page 1: </b><br><br>")));
-    EXPECT_TRUE(body.contains(QStringLiteral("<li>No link here</b> <font color=#999999>()</font>")))
-        << body.toStdString();
-    EXPECT_TRUE(body.contains(QStringLiteral("<li><a href=http://widgetworld.example/>Widget World</b></a>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<li>No link here <font color=#999999>()</font>"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("<li><a href=\"http://widgetworld.example/\">Widget World</a>")));
     EXPECT_FALSE(body.contains(QStringLiteral("View full search results")));
 
     const QString report = QString::fromUtf8(fileBytes(reportFolder() + QStringLiteral("blue widgets.html")));
-    EXPECT_TRUE(report.contains(QStringLiteral("<a href=Fake_One_blue_widgets_p1.html>View full search results for "
-                                               "this page</a>")));
+    EXPECT_TRUE(report.contains(QStringLiteral("<a href=\"Fake_One_blue_widgets_p1.html\">View full search results "
+                                               "for this page</a>")));
+    smtp.stop();
+}
+
+// The report as it is mailed and as it is saved reads as whole HTML to a browser's parser, with results of
+// two engines over several pages, titles that held markup and links with "&": every element is closed, and
+// the "Rank URL:" cell links each of the profile's hosts, one with "&", quotes and "<" in it, to its address.
+TEST_F(frmZevIdideTest, TheMailedAndSavedReportsAreWholeHtml) {
+    clsURL odd;
+    odd.setURL(QStringLiteral("http://www.bluewidgets.example?a=1&b=\"<x>\""));
+    m_profile->URL->add(odd, odd.URL());
+    m_profile->SaveSettings();
+    writeEngines(engineFile(m_server.port()).replace("missing.html?", "search.html?"));
+    LocalServer smtp;
+    const QString record = startMailServer(smtp);
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    tick(w, "Fake Two");
+    ASSERT_TRUE(runCheck(w));
+    const QString content = mailedContent(record);
+    ASSERT_TRUE(content.contains(QStringLiteral("Content-Transfer-Encoding: 7bit\r\n")));
+    const QString mailed = content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4);
+    const QString saved = QString::fromUtf8(fileBytes(reportFolder() + QStringLiteral("blue widgets.html")));
+
+    const QList<vl::test::HtmlLink> rankUrls{
+        {QStringLiteral("http://www.bluewidgets.example"), QStringLiteral("www.bluewidgets.example")},
+        {QStringLiteral("http://shop.bluewidgets.example"), QStringLiteral("shop.bluewidgets.example")},
+        {QStringLiteral("http://www.bluewidgets.example?a=1&b=\"<x>\""),
+         QStringLiteral("www.bluewidgets.example?a=1&b=\"<x>\"")},
+    };
+    for (const QString& text : {mailed, saved}) {
+        SCOPED_TRACE(text.toStdString());
+        const vl::test::ParsedHtml html(text);
+        EXPECT_EQ(html.errors(), 0);
+        EXPECT_EQ(html.unclosed().join(", ").toStdString(), "");
+        EXPECT_EQ(html.linksAfterLabel(QStringLiteral("Rank URL:")), rankUrls);
+        // Each engine's third page lists it.
+        EXPECT_EQ(html.links().count(vl::test::HtmlLink{QStringLiteral("http://result21.example/p?a=1&b=2"),
+                                                        QStringLiteral("Result 21 a < b")}),
+                  2);
+    }
     smtp.stop();
 }
 

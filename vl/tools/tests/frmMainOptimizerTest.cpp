@@ -9,12 +9,19 @@
 #include "platform/web/FakeWebBrowser.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "vl/foundation/modGlobals.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/ranking/frmSiteStats.h"
+#include "vl/ranking/frmZevIdidide.h"
+#include "vl/tools/frmMetatag.h"
 #include "vl/tools/frmOptimizer.h"
+#include "vl/tools/frmPageCreater.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -152,6 +159,59 @@ TEST_F(MainWindowOptimizerTest, AnotherProfileClickedShowsNoneOfTheFirstProfiles
     for (int tab : {2, 1}) {
         optimizer()->tbsOptimizer->setSelectedIndex(tab);
         EXPECT_EQ(browser()->calls().last().toLower(), "navigate about:blank") << tab;
+    }
+}
+
+// The profile on screen renamed through the main window's rename dialog: each tool window that shows it
+// takes the new name into its title at once, without waiting for a report or a profile switch; the page
+// creator finds its page file in the renamed folder.
+TEST_F(MainWindowOptimizerTest, ARenameRetitlesTheToolWindowThatShowsTheProfile) {
+    RegisterFormFactory(QStringLiteral("frmMetatag"), [](QWidget* parent) { return new frmMetatag(parent); });
+    RegisterFormFactory(QStringLiteral("frmPageCreater"),
+                        [](QWidget* parent) { return new frmPageCreater(new platform::web::FakeWebBrowser, parent); });
+    RegisterFormFactory(QStringLiteral("frmZevIdidide"), [](QWidget* parent) { return new frmZevIdidide(parent); });
+    RegisterFormFactory(QStringLiteral("frmSiteStats"),
+                        [](QWidget* parent) { return new frmSiteStats(new platform::web::FakeWebBrowser, parent); });
+    // The ranking window reads its engines: one is enough.
+    g_sRankingEngineFile = WindowsFolder() + "ovreng4.dat";
+    QDir().mkpath(WindowsFolder());
+    QFile engines(g_sRankingEngineFile);
+    ASSERT_TRUE(engines.open(QIODevice::WriteOnly));
+    engines.write("[Markets]\r\n1=Main\r\n[Main]\r\n1=Engine\r\n[Engine]\r\nEngineURL=http://127.0.0.1:1/?\r\n");
+    engines.close();
+    struct Tool {
+        const char* button;
+        const char* form;
+        const char* title;
+    };
+    const Tool tools[] = {
+        {"Optimizer", "frmOptimizer", "Web Site Optimizer"},
+        {"MetaTag", "frmMetatag", "Meta Tag Editor"},
+        {"PageGenerator", "frmPageCreater", "Page Creator"},
+        {"Ranking", "frmZevIdidide", "Web Ranking"},
+        {"Stats", "frmSiteStats", "Site Stats"},
+    };
+    QString name = "site1";
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.form);
+        window()->ToolbarMain->clickByKey(tool.button);
+        auto* form = window()->ToolForm(QLatin1String(tool.form));
+        ASSERT_NE(form, nullptr);
+        auto* title = form->findChild<QLabel*>("lblFormTitle");
+        ASSERT_NE(title, nullptr);
+        ASSERT_EQ(title->text(), QLatin1String(tool.title) + " - " + name);
+        const QString renamed = name + "r";
+        {
+            vl::test::NameDialogAnswers answers({renamed});
+            window()->menus().mnuFileItem[8]->trigger();
+        }
+        ASSERT_TRUE(rows().contains("  " + renamed + "|P1")) << rows().join(", ").toStdString();
+        EXPECT_EQ(title->text(), QLatin1String(tool.title) + " - " + renamed);
+        if (auto* creator = qobject_cast<frmPageCreater*>(form)) {
+            EXPECT_EQ(creator->pageFile(),
+                      ProgramFolder() + "Projects/P1/" + renamed + "/" + QFileInfo(creator->pageFile()).fileName());
+        }
+        name = renamed;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
+#include "vl/net/frmHTTP.h"
 #include "vl/projects/frmProfile.h"
 #include "vl/tools/tests/ToolsTestHost.h"
 
@@ -71,6 +72,14 @@ protected:
     }
 
     QString reportFolder() const { return ProgramFolder() + "Reports/Proj/Site/"; }
+    // A record of a profile of the project "P1", as the main window hands one over.
+    static std::shared_ptr<clsProfile> profileNamed(const QString& name, const QString& keywords) {
+        auto profile = std::make_shared<clsProfile>();
+        profile->Project = "P1";
+        profile->WebSite = name;
+        profile->Keywords = keywords;
+        return profile;
+    }
     // Presses Optimize for `address` and waits until the run has ended.
     void run(const QString& address) {
         m_window->cboURL->setCurrentText(address);
@@ -296,13 +305,6 @@ namespace {
 TEST_F(frmOptimizerTest, AReplyForAProfileTheUserLeftIsSavedUnderTheProfileAskedFor) {
     orvel::test::LocalServer server;
     ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
-    const auto profileNamed = [](const QString& name, const QString& keywords) {
-        auto profile = std::make_shared<clsProfile>();
-        profile->Project = "P1";
-        profile->WebSite = name;
-        profile->Keywords = keywords;
-        return profile;
-    };
     m_window->setProfile(profileNamed("site1", "blue widget"));
     m_window->Prepare();
     const QString body =
@@ -352,6 +354,54 @@ TEST_F(frmOptimizerTest, AReplyForAProfileTheUserLeftIsSavedUnderTheProfileAsked
     const QString shown = QString::fromUtf8(readFile(m_window->reportFile()));
     EXPECT_TRUE(shown.contains("blue widget"));
     EXPECT_FALSE(shown.contains("other.example"));
+}
+
+} // namespace
+
+namespace {
+
+// A fetch that ends without a page is said once the pool's callback has returned, never inside it. Until
+// then the run goes on with Optimize greyed; a profile the user goes to meanwhile does not take the box as
+// its own: the box names the profile the run was for, and the window stays on the one now shown.
+TEST_F(frmOptimizerTest, AFailedFetchIsSaidOnceItsCallbackHasReturned) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    m_window->setProfile(profileNamed("site1", "blue widget"));
+    m_window->Prepare();
+    m_window->cboURL->setCurrentText(
+        QStringLiteral("http://127.0.0.1:%1/reply?hold=optimizer&status=404&body=gone").arg(server.port()));
+    m_window->cmdOptimize->click();
+    frmHTTP* pool = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pool = m_window->findChild<frmHTTP*>()) != nullptr; }, 30000));
+
+    // Connected after the window's own handler: it runs once that handler has returned.
+    qsizetype shownInCallback = -1;
+    bool optimizeEnabledAfterCallback = true;
+    QObject::connect(pool, &frmHTTP::Completed, m_window, [&] {
+        shownInCallback = DialogSeam::shown().size();
+        optimizeEnabledAfterCallback = m_window->cmdOptimize->isEnabled();
+        m_window->setProfile(profileNamed("site2", "gadgets"));
+        m_window->Prepare();
+    });
+    DialogSeam::queueButton(vbOK);
+    ASSERT_EQ(orvel::test::serverGet(server.port(), "/release?name=optimizer"), "released");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return DialogSeam::pendingAnswers() == 0 && !m_window->optimizing() && m_window->cmdOptimize->isEnabled();
+        },
+        30000));
+
+    EXPECT_EQ(shownInCallback, 0);
+    EXPECT_FALSE(optimizeEnabledAfterCallback);
+    ASSERT_EQ(DialogSeam::shown().size(), 1);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Unable to connect to your web site. Please verify your web site URL or "
+                                            "Internet connection then try again.\r\n\r\nReason: the web server "
+                                            "answered with HTTP status 404.");
+    EXPECT_EQ(DialogSeam::lastShown().title, "Web Site Optimizer - site1");
+    EXPECT_EQ(m_window->lblFormTitle->text(), "Web Site Optimizer - site2");
+    EXPECT_EQ(m_window->cboKeywords->currentText(), "gadgets");
+    EXPECT_EQ(m_window->cmdOptimize->text(), "&Optimize");
+    EXPECT_TRUE(m_window->reportFile().isEmpty());
 }
 
 } // namespace
