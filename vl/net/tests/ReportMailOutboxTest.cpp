@@ -389,8 +389,9 @@ TEST_F(ReportMailOutboxTest, AKeptReportGoesWithThePasswordOfNow) {
 
     g_oPreference().setSMTPPassword(QStringLiteral("pw"));
     EXPECT_EQ(offerLeftAnswering(int(platform::vbYes)),
-              QStringLiteral("A report mail was not sent before the program last ended:\n\"Monday\" to "
-                             "owner@bakers.example\n\nSend it now? No drops it."));
+              QStringLiteral("A report mail was refused by the mail server:\n\"Monday\" to owner@bakers.example:\n"
+                             "  refused at the logon: 535 5.7.8 Authentication credentials invalid\n\nSend it again "
+                             "now? No drops it."));
     ASSERT_TRUE(platform::waitUntil([&] { return delivered().size() == 1; }, 30000)) << errorLog().toStdString();
     EXPECT_EQ(delivered(), QStringList{QStringLiteral("first report")});
     ASSERT_TRUE(platform::waitUntil([&] { return kept().isEmpty(); }, 30000));
@@ -434,6 +435,35 @@ TEST_F(ReportMailOutboxTest, AnUnreadableKeptFileIsNamedWithTheChoiceToDropIt) {
                                    QStringLiteral(": it is no report mail (")),
                   1)
             << errorLog().toStdString();
+}
+
+// Kept files as the next start reads them: one of an earlier version (no word of whom it reached or of a
+// refusal) reads as not sent; one that reached some of its recipients names whom it did not; one refused for good
+// is named apart with the server's words; one whose list of whom it reached is damaged is not read (sent as it
+// stands, it would go again to those who have it).
+TEST_F(ReportMailOutboxTest, KeptFilesSayWhomTheyReachedAndWhyTheyWereRefused) {
+    const QByteArray head = R"({"server":"127.0.0.1","port":25,"to":"owner@bakers.example","cc":"cc@bakers.example",)"
+                            R"("body":"b",)";
+    writeFile(QStringLiteral("root/vl/reportmail/0000000000001-000001-00000000.mail"), head + R"("subject":"Mon"})");
+    writeFile(QStringLiteral("root/vl/reportmail/0000000000002-000001-00000000.mail"),
+              head + R"("subject":"Tue","deliveredTo":["owner@bakers.example"]})");
+    writeFile(QStringLiteral("root/vl/reportmail/0000000000003-000001-00000000.mail"),
+              head + R"("subject":"Wed","refusals":[{"answered":"the logon","reply":"535 5.7.8 No"}]})");
+    writeFile(QStringLiteral("root/vl/reportmail/0000000000004-000001-00000000.mail"),
+              head + R"("subject":"Thu","deliveredTo":"owner@bakers.example"})");
+    EXPECT_EQ(offerLeftAnswering(0),
+              QStringLiteral("2 report mails were not sent before the program last ended:\n"
+                             "\"Mon\" to owner@bakers.example\n"
+                             "\"Tue\" to owner@bakers.example (delivered to owner@bakers.example; not to "
+                             "cc@bakers.example)\n\n"
+                             "A report mail was refused by the mail server:\n"
+                             "\"Wed\" to owner@bakers.example:\n  refused at the logon: 535 5.7.8 No\n\n"
+                             "A kept report mail cannot be read, so it cannot be sent:\n") +
+                  ReportMailOutbox::StoreFolder() +
+                  QStringLiteral("0000000000004-000001-00000000.mail: its deliveredTo is no list\n\n"
+                                 "Send those that can be sent now, keeping those that cannot be read for the next "
+                                 "start? No drops them all."));
+    EXPECT_EQ(kept().size(), 4);
 }
 
 // The password cannot be protected (the protection key is damaged): the report is not kept with an empty or a
