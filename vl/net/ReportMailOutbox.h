@@ -45,7 +45,8 @@ class frmSendMail;
 class ReportMailOutbox : public QObject {
     Q_OBJECT
 public:
-    // Called once per mail with its outcome: sent (the server took it) or not, with the reason.
+    // Called once per mail with its outcome: sent (the server took it) or not, with the reason; sent to some of
+    // its recipients only, with the server's words for the others.
     using Done = std::function<void(bool sent, const QString& error)>;
 
     // The queue, made on first use; it finds the mails an earlier run left on disk then.

@@ -569,6 +569,16 @@ protected:
         return shown;
     }
 
+    // The next start's box, closed: it says `box`, offers Yes and No, sends nothing and keeps the report.
+    static void expectClosedBoxKeeps(const QString& box) {
+        const QList<Shown> closed = nextStart(0);
+        ASSERT_EQ(closed.size(), 1);
+        EXPECT_EQ(closed[0].prompt, box);
+        EXPECT_EQ(closed[0].style, platform::vbYesNo + platform::vbQuestion + platform::vbCloseKeeps);
+        EXPECT_FALSE(ReportMailOutbox::existing()->isBusy());
+        EXPECT_EQ(kept().size(), 1);
+    }
+
     static QStringList kept() {
         return QDir(ReportMailOutbox::StoreFolder()).entryList({QStringLiteral("*.mail")}, QDir::Files, QDir::Name);
     }
@@ -642,12 +652,7 @@ TEST_F(ReportMailPostfixTest, ARefusedCcDoesNotStopTheTo) {
                         QStringLiteral(":\n  refused for ") + kCc + QStringLiteral(": ") + words +
                         QStringLiteral("\n  delivered to ") + kTo +
                         QStringLiteral("\n\nSend it again now? No drops it.");
-    const QList<Shown> closed = nextStart(0);
-    ASSERT_EQ(closed.size(), 1);
-    EXPECT_EQ(closed[0].prompt, box);
-    EXPECT_EQ(closed[0].style, platform::vbYesNo + platform::vbQuestion + platform::vbCloseKeeps);
-    EXPECT_FALSE(ReportMailOutbox::existing()->isBusy());
-    EXPECT_EQ(kept().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectClosedBoxKeeps(box));
 
     // Yes: the CC alone is tried again, and refused again.
     const qsizetype queued = queuedCount();
@@ -757,12 +762,7 @@ TEST_F(ReportMailPostfixTest, AReportRefusedForGoodIsNamedWithTheReplyAtTheNextS
                             QStringLiteral(":\n  ") +
                             QString(c.refused).replace(QStringLiteral("; "), QStringLiteral("\n  ")) +
                             QStringLiteral("\n\nSend it again now? No drops it.");
-        const QList<Shown> closed = nextStart(0);
-        ASSERT_EQ(closed.size(), 1);
-        EXPECT_EQ(closed[0].prompt, box);
-        EXPECT_EQ(closed[0].style, platform::vbYesNo + platform::vbQuestion + platform::vbCloseKeeps);
-        EXPECT_FALSE(ReportMailOutbox::existing()->isBusy());
-        EXPECT_EQ(kept().size(), 1);
+        ASSERT_NO_FATAL_FAILURE(expectClosedBoxKeeps(box));
         // Still named so at the start after: a box closed is no answer.
         EXPECT_EQ(nextStart(int(platform::vbNo)).value(0).prompt, box);
         EXPECT_TRUE(kept().isEmpty());
