@@ -6,6 +6,7 @@
 #include "vl/foundation/clsPreference.h"
 #include "vl/net/frmSendMail.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -42,7 +43,14 @@ void ReportMailMessage::SendWith(frmSendMail& sender) const {
     sender.setSMTPPassword(password);
     sender.setSMTPUsername(username);
     sender.MailServer(server, port);
-    sender.SendMail(to, subject, body, cc, QString());
+    sender.SendMail(to, subject, body, cc, QString(), deliveredTo);
+}
+
+QStringList ReportMailMessage::Undelivered() const {
+    QStringList addresses = frmSendMail::Recipients(to, cc);
+    for (const QString& address : deliveredTo)
+        addresses.removeAll(address);
+    return addresses;
 }
 
 namespace {
@@ -94,6 +102,20 @@ std::optional<QByteArray> ReportMailMessage::ToStored(QString* error) const {
     stored[QStringLiteral("cc")] = cc;
     stored[QStringLiteral("subject")] = subject;
     stored[QStringLiteral("body")] = body;
+    if (!deliveredTo.isEmpty())
+        stored[QStringLiteral("deliveredTo")] = QJsonArray::fromStringList(deliveredTo);
+    if (!refusals.isEmpty()) {
+        QJsonArray list;
+        for (const Refusal& refusal : refusals) {
+            QJsonObject item;
+            if (!refusal.recipient.isEmpty())
+                item[QStringLiteral("recipient")] = refusal.recipient;
+            item[QStringLiteral("answered")] = refusal.answered;
+            item[QStringLiteral("reply")] = refusal.reply;
+            list.append(item);
+        }
+        stored[QStringLiteral("refusals")] = list;
+    }
     return QJsonDocument(stored).toJson(QJsonDocument::Compact);
 }
 
@@ -130,6 +152,28 @@ std::optional<ReportMailMessage> ReportMailMessage::FromStored(const QByteArray&
     mail.cc = object.value(QStringLiteral("cc")).toString();
     mail.subject = object.value(QStringLiteral("subject")).toString();
     mail.body = object.value(QStringLiteral("body")).toString();
+    // Who has it already must read back whole: a part of it lost would send the mail to them again.
+    if (const QJsonValue delivered = object.value(QStringLiteral("deliveredTo")); !delivered.isUndefined()) {
+        if (!delivered.isArray())
+            return fail(QStringLiteral("its deliveredTo is no list"));
+        for (const QJsonValue address : delivered.toArray()) {
+            if (!address.isString())
+                return fail(QStringLiteral("its deliveredTo is no list of addresses"));
+            mail.deliveredTo << address.toString();
+        }
+    }
+    if (const QJsonValue refusals = object.value(QStringLiteral("refusals")); !refusals.isUndefined()) {
+        if (!refusals.isArray())
+            return fail(QStringLiteral("its refusals are no list"));
+        for (const QJsonValue value : refusals.toArray()) {
+            const QJsonObject item = value.toObject();
+            if (!value.isObject() || !item.value(QStringLiteral("reply")).isString())
+                return fail(QStringLiteral("a refusal of it has no reply"));
+            mail.refusals.append({item.value(QStringLiteral("recipient")).toString(),
+                                  item.value(QStringLiteral("answered")).toString(),
+                                  item.value(QStringLiteral("reply")).toString()});
+        }
+    }
     if (mayHaveBeenDelivered)
         *mayHaveBeenDelivered = object.value(QStringLiteral("mayHaveBeenDelivered")).toBool();
     return mail;

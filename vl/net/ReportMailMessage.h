@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +16,14 @@ class frmSendMail;
 // password is taken again when it goes out (WithPasswordOfNow): a password changed meanwhile is the one the
 // server now wants.
 struct ReportMailMessage {
+    // A refusal for good by the server at the mail's last try, as it answered.
+    struct Refusal {
+        QString recipient; // the one refused at RCPT TO; empty: the whole mail was
+        QString answered;  // what the refusal answered, in words ("the logon", "RCPT TO", "the end of the data")
+        QString reply;     // the server's words
+        bool operator==(const Refusal&) const = default;
+    };
+
     QString fromName;
     QString fromAddress;
     bool auth = false;
@@ -25,6 +35,13 @@ struct ReportMailMessage {
     QString subject;
     QString body;
     QString cc;
+    // The recipients that have it already: a later try goes to the others alone.
+    QStringList deliveredTo;
+    // Why the server refused it for good at its last try; empty when it did not.
+    QList<Refusal> refusals;
+
+    // The recipients of its To and CC that do not have it yet, in the order they are sent.
+    QStringList Undelivered() const;
 
     // From the reporter name and e-mail, SMTP server, port and log-in preferences as they are now.
     // Throws platform::RuntimeError (overflow) for a port that is no whole number from 0 to 65535.
@@ -37,11 +54,13 @@ struct ReportMailMessage {
     ReportMailMessage WithPasswordOfNow() const;
 
     // The mail as the report mail queue keeps it on disk until the server has taken it: a JSON object of
-    // its fields, the password protected for this user (platform/DataProtection.h). Nothing, with `error`
-    // saying why, when the password cannot be protected: it is never kept in the clear, nor left out.
+    // its fields, the password protected for this user (platform/DataProtection.h); "deliveredTo" and "refusals"
+    // only when they hold something. Nothing, with `error` saying why, when the password cannot be protected:
+    // it is never kept in the clear, nor left out.
     std::optional<QByteArray> ToStored(QString* error) const;
     // Reads what ToStored wrote; nothing (with `error` saying why) for a file that is no such mail. A file of
-    // an earlier version may say that the server may already have the mail (`mayHaveBeenDelivered`).
+    // an earlier version may say that the server may already have the mail (`mayHaveBeenDelivered`), and has
+    // no "deliveredTo" or "refusals": nobody has it, and nothing refused it.
     static std::optional<ReportMailMessage> FromStored(const QByteArray& stored, bool* mayHaveBeenDelivered,
                                                        QString* error);
     static constexpr qint64 kMaxStoredBytes = 64 * 1024 * 1024;

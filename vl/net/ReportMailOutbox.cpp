@@ -46,6 +46,75 @@ QStringList named(const QStringList& names, int limit) {
 }
 
 const QString kMayHaveBeenDelivered = QStringLiteral(" (may have been delivered)");
+const QString kAskedAtNextStart =
+    QStringLiteral("; it is kept, and the next start asks whether to send it again or drop it.");
+
+using Refusal = ReportMailMessage::Refusal;
+
+// A 552 to RCPT TO means too many recipients: a refusal for now (RFC 5321, 4.5.3.1.10).
+bool isForGood(const frmSendMail::RefusedRecipient& refused) {
+    return refused.code >= 500 && refused.code != 552;
+}
+
+// The refusals for good among the server's answers to this try of `sender`'s.
+QList<Refusal> refusalsOf(const frmSendMail& sender) {
+    QList<Refusal> refusals;
+    if (sender.RefusalCode() >= 500)
+        refusals.append({QString(), sender.RefusalAnswered(), sender.RefusalReply()});
+    for (const frmSendMail::RefusedRecipient& refused : sender.RefusedRecipients())
+        if (isForGood(refused))
+            refusals.append({refused.address, QStringLiteral("RCPT TO"), refused.reply});
+    return refusals;
+}
+
+QString refusedText(const Refusal& refusal) {
+    if (!refusal.recipient.isEmpty())
+        return QStringLiteral("refused for ") + refusal.recipient + QStringLiteral(": ") + refusal.reply;
+    if (refusal.answered.isEmpty())
+        return QStringLiteral("refused: ") + refusal.reply;
+    return QStringLiteral("refused at ") + refusal.answered + QStringLiteral(": ") + refusal.reply;
+}
+
+// What the server answered this try of `sender`'s, in words: every refusal and whom the mail reached.
+QString outcomeText(const frmSendMail& sender) {
+    QStringList parts;
+    if (sender.RefusalCode() != 0)
+        parts << refusedText({QString(), sender.RefusalAnswered(), sender.RefusalReply()});
+    for (const frmSendMail::RefusedRecipient& refused : sender.RefusedRecipients()) {
+        if (isForGood(refused))
+            parts << refusedText({refused.address, QString(), refused.reply});
+        else
+            parts << QStringLiteral("refused for now for ") + refused.address + QStringLiteral(": ") + refused.reply;
+    }
+    if (sender.MessageTaken())
+        parts << QStringLiteral("delivered to ") + sender.AcceptedRecipients().join(QStringLiteral(", "));
+    return parts.join(QStringLiteral("; "));
+}
+
+// Why a kept mail was refused for good at its last try, and whom it reached.
+QStringList refusalParts(const ReportMailMessage& mail) {
+    QStringList parts;
+    for (const Refusal& refusal : mail.refusals)
+        parts << refusedText(refusal);
+    if (!mail.deliveredTo.isEmpty())
+        parts << QStringLiteral("delivered to ") + mail.deliveredTo.join(QStringLiteral(", "));
+    return parts;
+}
+
+// A kept mail as the next start names it among those not sent: whom it reached already, and whom not.
+QString describeLeft(const ReportMailMessage& mail) {
+    QString name = ReportMailOutbox::describe(mail);
+    if (!mail.deliveredTo.isEmpty())
+        name += QStringLiteral(" (delivered to ") + mail.deliveredTo.join(QStringLiteral(", ")) +
+                QStringLiteral("; not to ") + mail.Undelivered().join(QStringLiteral(", ")) + u')';
+    return name;
+}
+
+QString capitalized(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
 
 } // namespace
 
@@ -130,6 +199,7 @@ QString ReportMailOutbox::markRunning() {
     if (::rename(QFile::encodeName(m_running->file).constData(), QFile::encodeName(marked).constData()) == 0 &&
         platform::syncFolderOf(marked)) {
         m_running->file = marked;
+        m_running->markedNow = true;
         return {};
     }
     const QString why = QString::fromLocal8Bit(std::strerror(errno));
@@ -204,21 +274,91 @@ void ReportMailOutbox::startNext() {
 void ReportMailOutbox::messageTaken() {
     if (!m_running || m_running->taken || !m_sender || !m_sender->MessageTaken())
         return;
-    // Delivered: the kept copy goes now, before QUIT's answer, so that no later start sends it again.
-    m_running->taken = true;
-    forget(m_running->file);
-    answer(*m_running, true, QString());
+    delivered(*m_running);
+}
+
+// Done now, before QUIT's answer, so that no later start sends it again to those who have it.
+void ReportMailOutbox::delivered(Entry& entry) {
+    entry.taken = true;
+    if (m_sender->RefusedRecipients().isEmpty()) {
+        forget(entry.file);
+        answer(entry, true, QString());
+        return;
+    }
+    // Kept for the refused recipients alone, with the server's words, until the user's word at the next start.
+    const QString said = outcomeText(*m_sender);
+    entry.mail.deliveredTo << m_sender->AcceptedRecipients();
+    entry.mail.refusals = refusalsOf(*m_sender);
+    QString kept = keptText(entry);
+    if (!entry.file.isEmpty()) {
+        if (rewriteKept(entry)) {
+            unmark(entry);
+            kept = entry.mail.refusals.isEmpty() ? kKeptForNextStart : kAskedAtNextStart;
+        } else {
+            // Kept as it was, it would go again to those who have it.
+            forget(entry.file);
+            kept = QStringLiteral("; its kept copy cannot be updated, so it is dropped: it must not go twice.");
+        }
+    }
+    WriteErrorLog(QStringLiteral("Report mail sent in part: ") + describe(entry.mail) + QStringLiteral(": ") + said +
+                  kept);
+    answer(entry, true, capitalized(said + kept));
+}
+
+void ReportMailOutbox::notDelivered(Entry& entry) {
+    if (entry.file.isEmpty())
+        return;
+    const QList<Refusal> refusals = refusalsOf(*m_sender);
+    if (refusals != entry.mail.refusals) {
+        entry.mail.refusals = refusals;
+        rewriteKept(entry);
+    }
+    // A refusal of the end of the data: the server does not hold the mail.
+    if (m_sender->RefusalCode() != 0 && m_sender->RefusalStep() == frmSendMail::StepMessage)
+        unmark(entry);
+    if (!refusals.isEmpty())
+        WriteErrorLog(QStringLiteral("Report mail refused for good: ") + describe(entry.mail) + QStringLiteral(": ") +
+                      outcomeText(*m_sender) + kAskedAtNextStart);
+}
+
+bool ReportMailOutbox::rewriteKept(Entry& entry) {
+    QString error;
+    if (const std::optional<QByteArray> stored = entry.mail.ToStored(&error)) {
+        // A new file in its place, held before its name appears; the old one's hold goes with it.
+        platform::FileClaim claim = platform::FileClaim::write(entry.file, *stored, &error);
+        if (claim.isClaimed()) {
+            entry.claim = std::move(claim);
+            return true;
+        }
+    }
+    WriteErrorLog(QStringLiteral("Report mail kept on disk cannot be updated: ") + entry.file + QStringLiteral(": ") +
+                  error);
+    return false;
+}
+
+void ReportMailOutbox::unmark(Entry& entry) {
+    if (!entry.markedNow || !entry.file.endsWith(kMarkedSuffix))
+        return;
+    const QString unmarked = entry.file.left(entry.file.size() - kMarkedSuffix.size()) + kMailSuffix;
+    // Linux's rename would replace a file of that name.
+    if (QFileInfo::exists(unmarked))
+        return;
+    // When it fails, the mail stays marked: the next start says it may have been delivered, which loses nothing.
+    if (::rename(QFile::encodeName(entry.file).constData(), QFile::encodeName(unmarked).constData()) == 0) {
+        entry.file = unmarked;
+        entry.markedNow = false;
+        platform::syncFolderOf(unmarked);
+    }
 }
 
 void ReportMailOutbox::senderEnded() {
     if (!m_running || !m_sender || m_sender->SendStatus() != 0)
         return;
-    const Entry entry = std::move(*m_running);
+    Entry entry = std::move(*m_running);
     m_running.reset();
     if (!entry.taken) {
         if (m_sender->MessageTaken()) {
-            forget(entry.file);
-            answer(entry, true, QString());
+            delivered(entry);
         } else if (!entry.notKept.isEmpty()) {
             // Nothing keeps it for another try.
             const QString lost = keptText(entry);
@@ -227,6 +367,7 @@ void ReportMailOutbox::senderEnded() {
             answer(entry, false, m_sender->ErrorMsg() + lost);
         } else {
             // Not taken: it stays kept, and the next start offers it again.
+            notDelivered(entry);
             answer(entry, false, m_sender->ErrorMsg());
         }
     }
@@ -350,11 +491,9 @@ bool ReportMailOutbox::stopRunning(std::deque<Entry>& stopped) {
     if (m_sender)
         m_sender->SendCancel();
     if (taken) {
-        // Delivered; only QUIT's answer was awaited: nothing is said and nothing kept.
-        if (!entry.taken) {
-            forget(entry.file);
-            answer(entry, true, QString());
-        }
+        // Delivered; only QUIT's answer was awaited: nothing is kept but for the recipients refused.
+        if (!entry.taken)
+            delivered(entry);
         return false;
     }
     stopped.push_front(std::move(entry));
@@ -395,8 +534,18 @@ void ReportMailOutbox::findLeft() {
 QStringList ReportMailOutbox::LeftReports() const {
     QStringList reports;
     for (const Left& left : m_left)
-        if (left.mail)
-            reports << describe(*left.mail) + (left.mayHaveBeenDelivered ? kMayHaveBeenDelivered : QString());
+        if (left.mail && left.mail->refusals.isEmpty())
+            reports << describeLeft(*left.mail) + (left.mayHaveBeenDelivered ? kMayHaveBeenDelivered : QString());
+    return reports;
+}
+
+QStringList ReportMailOutbox::RefusedLeft() const {
+    QStringList reports;
+    for (const Left& left : m_left)
+        if (left.mail && !left.mail->refusals.isEmpty())
+            // One line for each refusal, under the mail's name: a server's words are long.
+            reports << describe(*left.mail) + (left.mayHaveBeenDelivered ? kMayHaveBeenDelivered : QString()) +
+                           QStringLiteral(":\n  ") + refusalParts(*left.mail).join(QStringLiteral("\n  "));
     return reports;
 }
 
@@ -434,7 +583,11 @@ void ReportMailOutbox::DropLeft() {
             continue;
         }
         platform::syncFolderOf(mail.file);
-        if (mail.mail)
+        if (mail.mail && !mail.mail->refusals.isEmpty())
+            WriteErrorLog(QStringLiteral("Report mail dropped: ") + describe(*mail.mail) +
+                          QStringLiteral(": it was refused by the mail server: ") +
+                          refusalParts(*mail.mail).join(QStringLiteral("; ")) + u'.');
+        else if (mail.mail)
             WriteErrorLog(QStringLiteral("Report mail dropped: ") + describe(*mail.mail) +
                           QStringLiteral(": it was not sent before the program last ended."));
         else
@@ -446,8 +599,9 @@ void ReportMailOutbox::DropLeft() {
 void ReportMailOutbox::OfferLeft(const QString& title) {
     ReportMailOutbox& outbox = instance();
     const QStringList left = outbox.LeftReports();
+    const QStringList refused = outbox.RefusedLeft();
     const QStringList unreadable = outbox.UnreadableLeft();
-    if (left.isEmpty() && unreadable.isEmpty())
+    if (left.isEmpty() && refused.isEmpty() && unreadable.isEmpty())
         return;
     QStringList lines;
     if (!left.isEmpty()) {
@@ -456,6 +610,14 @@ void ReportMailOutbox::OfferLeft(const QString& title) {
                     ? QStringLiteral("A report mail was not sent before the program last ended:")
                     : QStringLiteral("%1 report mails were not sent before the program last ended:").arg(left.size()));
         lines << named(left, kNamedInQuestion);
+    }
+    if (!refused.isEmpty()) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << (refused.size() == 1
+                      ? QStringLiteral("A report mail was refused by the mail server:")
+                      : QStringLiteral("%1 report mails were refused by the mail server:").arg(refused.size()));
+        lines << named(refused, kNamedInQuestion);
     }
     if (!unreadable.isEmpty()) {
         if (!lines.isEmpty())
@@ -466,11 +628,14 @@ void ReportMailOutbox::OfferLeft(const QString& title) {
                             .arg(unreadable.size()));
         lines << named(unreadable, kNamedInQuestion);
     }
-    const bool one = left.size() + unreadable.size() == 1;
+    const bool one = left.size() + refused.size() + unreadable.size() == 1;
     lines << QString();
-    if (unreadable.isEmpty())
+    if (unreadable.isEmpty() && left.isEmpty())
+        lines << (one ? QStringLiteral("Send it again now? No drops it.")
+                      : QStringLiteral("Send them again now? No drops them."));
+    else if (unreadable.isEmpty())
         lines << (one ? QStringLiteral("Send it now? No drops it.") : QStringLiteral("Send them now? No drops them."));
-    else if (left.isEmpty())
+    else if (left.isEmpty() && refused.isEmpty())
         lines << (one ? QStringLiteral("Keep it for the next start? No drops it.")
                       : QStringLiteral("Keep them for the next start? No drops them."));
     else

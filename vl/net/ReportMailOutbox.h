@@ -32,13 +32,21 @@ class frmSendMail;
 // kept (a full disk, a folder that cannot be written) still goes out, and every word about it says it is
 // not kept.
 //
+// The server refusing some recipients does not stop the others: the mail goes to those it takes, and is kept
+// for the refused ones alone (it never goes again to one that has it). A mail the server refuses for good (a
+// 5xx to the logon, MAIL FROM, DATA or the end of the data, or to RCPT TO for a recipient) is kept with the
+// server's words, in error.log and on disk, and the next start names it with them and asks whether to send it
+// again or drop it; it is never sent again without that word. A refusal for now (4xx) keeps it as any mail
+// not sent.
+//
 // A kept mail belongs to one process at a time: the one that queued it, or the start that found it left,
 // holds a lock on its file (platform/FileClaim.h) until it is sent, dropped or the process ends. Another copy
 // of the program sharing the folder passes over a mail so held; it neither offers nor drops it.
 class ReportMailOutbox : public QObject {
     Q_OBJECT
 public:
-    // Called once per mail with its outcome: sent (the server took it) or not, with the reason.
+    // Called once per mail with its outcome: sent (the server took it) or not, with the reason; sent to some of
+    // its recipients only, with the server's words for the others.
     using Done = std::function<void(bool sent, const QString& error)>;
 
     // The queue, made on first use; it finds the mails an earlier run left on disk then.
@@ -82,8 +90,11 @@ public:
     // Stops `receiver`'s mails alone, as Stop does (their run ends without its window).
     int StopFor(const QObject* receiver, const QString& cause);
 
-    // The mails an earlier run left on disk, as the start names them; empty when none.
+    // The mails an earlier run left on disk that were not refused for good, as the start names them; empty
+    // when none.
     QStringList LeftReports() const;
+    // Those the server refused for good at their last try, each with the server's words on lines of their own.
+    QStringList RefusedLeft() const;
     // The kept files an earlier run left that cannot be read, as the start names them: "<file>: <why>".
     QStringList UnreadableLeft() const;
     // The name a kept mail's file takes when the end of its data goes out.
@@ -92,10 +103,10 @@ public:
     void SendLeft();
     // Removes the mails an earlier run left, each logged as dropped.
     void DropLeft();
-    // At the start: names the mails an earlier run left, if any, in a box titled `title`, and asks to send
-    // them now (the default); No drops them; a box closed or not answered keeps them for the next start. A
-    // kept file that cannot be read is named too, with why: No drops it with the others, Yes keeps it for the
-    // next start.
+    // At the start: names the mails an earlier run left, if any, in a box titled `title` (those refused for
+    // good apart, with the server's words), and asks to send them now (the default); No drops them; a box
+    // closed or not answered keeps them for the next start. A kept file that cannot be read is named too, with
+    // why: No drops it with the others, Yes keeps it for the next start.
     static void OfferLeft(const QString& title);
 
     static constexpr int kNamedInQuestion = 5;
@@ -110,6 +121,7 @@ private:
         QString notKept;           // why it could not be
         platform::FileClaim claim; // this process's hold on the file
         bool taken = false;        // the server took it; only its 221 is awaited
+        bool markedNow = false;    // marked "may have been delivered" by this try, not by an earlier one
     };
     struct Left {
         QString file;
@@ -123,6 +135,14 @@ private:
     void startNext();
     void senderEnded();
     void messageTaken();
+    // The server took the mail on its way: done, or kept for the recipients it refused.
+    void delivered(Entry& entry);
+    // The mail on its way was not taken: the server's refusals for good are kept with it.
+    void notDelivered(Entry& entry);
+    // Writes `entry`'s mail over its kept file; false (logged) when it cannot be, the old file staying.
+    static bool rewriteKept(Entry& entry);
+    // Takes the mark "may have been delivered" off `entry`'s kept file when this try made it.
+    static void unmark(Entry& entry);
     void keep(Entry& entry);
     static void forget(const QString& file);
     // The mark before the end of the data of the mail on its way; a text when it cannot be made.

@@ -152,6 +152,21 @@ QString quotedPrintable(const QStringList& lines) {
     return out.join(QStringLiteral("\r\n"));
 }
 
+// The addresses of one list, cut at ",", each trimmed, empty ones dropped.
+void addAddresses(QStringList& addresses, const QString& list) {
+    if (list.trimmed().isEmpty())
+        return;
+    for (const QString& item : list.split(u',')) {
+        const QString address = item.trimmed();
+        if (!address.isEmpty())
+            addresses.append(address);
+    }
+}
+
+QString oneLine(const QString& reply) {
+    return QString(reply).replace(kCrLf, QStringLiteral(" "));
+}
+
 QString errorText(int number, const QString& description, const QString& host) {
     return u' ' + QString::number(number) + QStringLiteral(" - ") + description + QStringLiteral(", SMTPHost:") + host;
 }
@@ -205,13 +220,29 @@ void frmSendMail::MailLog(const QString& text) {
     WriteErrorLog(text);
 }
 
+QStringList frmSendMail::Recipients(const QString& toList, const QString& ccList, const QString& bccList) {
+    QStringList addresses;
+    addAddresses(addresses, withoutLineBreaks(toList));
+    addAddresses(addresses, withoutLineBreaks(ccList));
+    addAddresses(addresses, withoutLineBreaks(bccList));
+    return addresses;
+}
+
 void frmSendMail::SendMail(const QString& toList, const QString& subject, const QString& body, const QString& ccList,
-                           const QString& bccList) {
+                           const QString& bccList, const QStringList& alreadyDelivered) {
     if (!m_loaded)
         Form_Load();
     m_allRecipientsSent = false;
     m_messageTaken = false;
     m_nextRecipient = 0;
+    m_accepted.clear();
+    m_refused.clear();
+    m_refusalCode = 0;
+    m_refusalReply.clear();
+    m_refusalStep = StepEhlo;
+    m_refusalAnswered.clear();
+    m_greeted = false;
+    m_logOnStarted = false;
     m_toList = withoutLineBreaks(toList);
     m_subject = withoutLineBreaks(subject);
     m_body = body;
@@ -224,6 +255,8 @@ void frmSendMail::SendMail(const QString& toList, const QString& subject, const 
         setAddressList(m_ccList);
     if (!m_bccList.isEmpty())
         setAddressList(m_bccList);
+    for (const QString& address : alreadyDelivered)
+        m_lstAddressList.removeAll(address);
 
     MailLog(QStringLiteral("SMTPServer: ") + m_serverHost);
     const int port = m_serverPort == 0 ? kDefaultPort : m_serverPort;
@@ -271,13 +304,7 @@ void frmSendMail::SendCancel() {
 }
 
 void frmSendMail::setAddressList(const QString& list) {
-    if (list.trimmed().isEmpty())
-        return;
-    for (const QString& item : list.split(u',')) {
-        const QString address = item.trimmed();
-        if (!address.isEmpty())
-            m_lstAddressList.append(address);
-    }
+    addAddresses(m_lstAddressList, list);
 }
 
 void frmSendMail::sendCCAddress() {
@@ -438,6 +465,7 @@ void frmSendMail::handleReply(const QString& reply, int code) {
         WriteSendMailLog(reply);
 
     if (code == 220) {
+        m_greeted = true;
         if (m_SMTPAuth) {
             SendData(QStringLiteral("EHLO ") + localHostName() + kCrLf);
             m_step = StepEhlo;
@@ -451,6 +479,7 @@ void frmSendMail::handleReply(const QString& reply, int code) {
         case StepEhlo:
             if (m_SMTPAuth) {
                 m_challenges = 0;
+                m_logOnStarted = true;
                 SendData(QStringLiteral("AUTH LOGIN") + kCrLf);
             }
             break;
@@ -463,6 +492,7 @@ void frmSendMail::handleReply(const QString& reply, int code) {
             sendCCAddress();
             break;
         case StepRcptTo:
+            m_accepted << m_lstAddressList.value(m_nextRecipient - 1);
             if (m_allRecipientsSent) {
                 m_step = StepData;
                 SendData(QStringLiteral("DATA") + kCrLf);
@@ -504,17 +534,78 @@ void frmSendMail::handleReply(const QString& reply, int code) {
         finish(afterError || m_step == StepQuit ? QString()
                                                 : QStringLiteral("Disconnected from mail server: ") + reply);
     } else if (code >= 400 && code <= 599) {
-        const QString failure = QStringLiteral("Error sending mail: ") + QString::number(code) + QStringLiteral(" - ") +
-                                QString(reply).replace(kCrLf, QStringLiteral(" "));
+        // A refused recipient is that recipient's failure alone; a 421 closes the whole connection.
+        if (m_step == StepRcptTo && code != 421) {
+            recipientRefused(reply, code);
+            return;
+        }
+        const QString failure =
+            QStringLiteral("Error sending mail: ") + QString::number(code) + QStringLiteral(" - ") + oneLine(reply);
         MailLog(failure);
         if (m_ErrorMsg.isEmpty())
             m_ErrorMsg = failure;
         if (m_step == StepFailed) {
             finish(failure); // the server refused even the QUIT
         } else {
+            m_refusalCode = code;
+            m_refusalReply = oneLine(reply);
+            m_refusalStep = m_step;
+            m_refusalAnswered = answered();
             m_step = StepFailed;
             SendData(QStringLiteral("QUIT") + kCrLf);
         }
+    }
+}
+
+// As every mail server does: the mail goes on to the next recipient, and DATA goes to those taken. When none
+// was taken, nothing is sent.
+void frmSendMail::recipientRefused(const QString& reply, int code) {
+    const QString address = m_lstAddressList.value(m_nextRecipient - 1);
+    m_refused.append({address, code, oneLine(reply)});
+    MailLog(QStringLiteral("Error sending mail: recipient ") + address + QStringLiteral(" refused: ") +
+            QString::number(code) + QStringLiteral(" - ") + oneLine(reply));
+    if (!m_allRecipientsSent) {
+        sendCCAddress();
+        return;
+    }
+    if (!m_accepted.isEmpty()) {
+        m_step = StepData;
+        SendData(QStringLiteral("DATA") + kCrLf);
+        return;
+    }
+    QStringList each;
+    for (const RefusedRecipient& refused : std::as_const(m_refused))
+        each << refused.address + QStringLiteral(": ") + refused.reply;
+    const QString failure =
+        QStringLiteral("Error sending mail: every recipient was refused, so nothing is sent: ") + each.join(u"; ");
+    MailLog(failure);
+    if (m_ErrorMsg.isEmpty())
+        m_ErrorMsg = failure;
+    m_step = StepFailed;
+    SendData(QStringLiteral("QUIT") + kCrLf);
+}
+
+// What the reply awaited in the current step answers, in words.
+QString frmSendMail::answered() const {
+    switch (m_step) {
+    case StepEhlo:
+        if (!m_greeted)
+            return QStringLiteral("the greeting");
+        return m_logOnStarted ? QStringLiteral("the logon") : QStringLiteral("EHLO");
+    case StepHelo:
+        return QStringLiteral("HELO");
+    case StepMailFrom:
+        return QStringLiteral("MAIL FROM");
+    case StepRcptTo:
+        return QStringLiteral("RCPT TO");
+    case StepData:
+        return QStringLiteral("DATA");
+    case StepMessage:
+        return QStringLiteral("the end of the data");
+    case StepQuit:
+        return QStringLiteral("QUIT");
+    default:
+        return QString();
     }
 }
 

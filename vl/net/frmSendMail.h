@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,9 @@ namespace vl {
 // The server's replies go to "sendmail.log" in the program folder (until this window's first reply
 // 221; each mail adds a line of 60 "-" at its end); commands and authentication answers never do. The
 // start, end and failures of each mail go to "error.log".
+//
+// A recipient the server refuses at RCPT TO does not stop the others: DATA goes to those it took, and each
+// refusal is logged with the server's words. When it refuses them all, nothing is sent and ErrorMsg says so.
 //
 // The server's replies are bounded: a reply line longer than kMaxReplyLineLength characters (its line
 // end included) or a reply of more than kMaxReplyLines lines ends the dialogue with an error, and so
@@ -66,10 +70,20 @@ public:
     QString SMTPPassword() const { return m_SMTPPassword; }
     void setSMTPPassword(const QString& password) { m_SMTPPassword = password; }
 
+    // A recipient the server refused at RCPT TO, with its reply.
+    struct RefusedRecipient {
+        QString address;
+        int code = 0;
+        QString reply; // the server's words, the lines of a longer reply joined by blanks
+    };
+
     // Each list holds addresses separated by ","; blanks around them and empty items are dropped. The
     // recipients are the To addresses, then the CC, then the BCC ones; the BCC list stands in no header.
+    // Those in `alreadyDelivered` (an earlier try gave them the mail) get no RCPT TO; the header stays as it is.
     void SendMail(const QString& toList, const QString& subject, const QString& body, const QString& ccList = {},
-                  const QString& bccList = {});
+                  const QString& bccList = {}, const QStringList& alreadyDelivered = {});
+    // The recipients of the three lists, in the order SendMail sends them.
+    static QStringList Recipients(const QString& toList, const QString& ccList, const QString& bccList = {});
     // Called right before the line that ends the data goes out, from then on the moment the server may have
     // the mail: what must be on disk before that (the mark of a kept copy) is written here. A text it gives
     // ends the dialogue with that error, the data unended, so the server does not take the mail.
@@ -93,6 +107,17 @@ public:
 
     // The recipients of the current mail, in the order they are sent.
     QStringList lstAddressList() const { return m_lstAddressList; }
+    // Of the current (or last) mail: the recipients the server took at RCPT TO, and those it refused, in order.
+    QStringList AcceptedRecipients() const { return m_accepted; }
+    QList<RefusedRecipient> RefusedRecipients() const { return m_refused; }
+    // The server's failure reply that ended the current (or last) mail: its code, 0 when none did (sent,
+    // cancelled, cut off, timed out, every recipient refused); its words; the step it answered and what that
+    // was in words ("the greeting", "EHLO", "HELO", "the logon", "MAIL FROM", "RCPT TO", "DATA", "the end of
+    // the data").
+    int RefusalCode() const { return m_refusalCode; }
+    QString RefusalReply() const { return m_refusalReply; }
+    qint16 RefusalStep() const { return m_refusalStep; }
+    QString RefusalAnswered() const { return m_refusalAnswered; }
 
     static QString SendMailLogPath();
     // The body as it goes out after DATA: every line ended by CR LF, lines that begin with "." doubled,
@@ -115,6 +140,8 @@ private:
     void WriteSendMailLog(const QString& text);
     void sendMessage();
     void handleReply(const QString& reply, int code);
+    void recipientRefused(const QString& reply, int code);
+    QString answered() const;
     void finish(const QString& error);
     void fail(const QString& error);
     void stillActive();
@@ -146,6 +173,14 @@ private:
     qsizetype m_nextRecipient = 0;
     bool m_allRecipientsSent = false;
     bool m_messageTaken = false;
+    QStringList m_accepted;
+    QList<RefusedRecipient> m_refused;
+    int m_refusalCode = 0;
+    QString m_refusalReply;
+    qint16 m_refusalStep = StepEhlo;
+    QString m_refusalAnswered;
+    bool m_greeted = false;      // the server's 220 came
+    bool m_logOnStarted = false; // AUTH LOGIN sent
 
     qint16 m_step = StepEhlo;
     int m_challenges = 0; // 334 challenges answered since AUTH LOGIN

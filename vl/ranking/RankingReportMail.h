@@ -32,7 +32,8 @@ public:
     int WaitingCount() const;
 
 signals:
-    // A mail has ended: sent (the server took it) or not, with the reason.
+    // A mail has ended: sent (the server took it) or not, with the reason; sent to some of its recipients only,
+    // with the server's words for the others.
     void mailFinished(bool sent, const QString& error);
 };
 

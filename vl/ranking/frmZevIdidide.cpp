@@ -594,7 +594,12 @@ void frmZevIdidide::CreateHTMLReport() {
 std::function<QString(bool, const QString&)> frmZevIdidide::mailOutcomeText() const {
     const QString mailed = message(QStringLiteral("Cap105"), QStringLiteral("The ranking report was mailed."));
     const QString failed = message(QStringLiteral("Cap106"), QStringLiteral("The ranking report was not mailed: "));
-    return [mailed, failed](bool sent, const QString& error) { return sent ? mailed : failed + error; };
+    // A mail sent with some recipients refused says which, with the server's words.
+    return [mailed, failed](bool sent, const QString& error) {
+        if (!sent)
+            return failed + error;
+        return error.isEmpty() ? mailed : mailed + u' ' + error;
+    };
 }
 
 void frmZevIdidide::reportMailFinished(bool sent, const QString& error) {

@@ -422,23 +422,61 @@ TEST_F(frmSendMailTest, TextInEveryScriptArrivesInTheCharsetItDeclares) {
     EXPECT_EQ(received, typed + u'\n');
 }
 
-// A refused recipient: QUIT follows, no DATA, and the caller sees SendStatus 0 with the refusal.
-TEST_F(frmSendMailTest, FailureReplyEndsTheDialogueWithAnError) {
-    frmSendMail mail;
-    setUpSender(mail);
-    sendAndWait(mail, QStringLiteral("a@x.test, reject@x.test, b@x.test"), QStringLiteral("Report"),
-                QStringLiteral("Hello"));
-    EXPECT_EQ(mail.ErrorMsg(), QStringLiteral("Error sending mail: 550 - 550 5.1.1 No such user here"));
+// A refused recipient does not stop the others: DATA goes to those the server took, and each refusal is logged
+// with the server's words. When every recipient is refused, QUIT follows with no DATA and ErrorMsg says so.
+TEST_F(frmSendMailTest, ARefusedRecipientDoesNotStopTheOthers) {
+    const QString refusal = QStringLiteral("550 5.1.1 No such user here");
+    const struct {
+        QStringList to;
+        QStringList accepted;
+        QString error;
+    } cases[] = {
+        {{QStringLiteral("a@x.test"), QStringLiteral("reject@x.test"), QStringLiteral("b@x.test")},
+         {QStringLiteral("a@x.test"), QStringLiteral("b@x.test")},
+         QString()},
+        {{QStringLiteral("reject1@x.test"), QStringLiteral("reject2@x.test")},
+         {},
+         QStringLiteral("Error sending mail: every recipient was refused, so nothing is sent: reject1@x.test: ") +
+             refusal + QStringLiteral("; reject2@x.test: ") + refusal},
+    };
+    qsizetype count = 0;
+    for (const auto& c : cases) {
+        const QString to = c.to.join(QStringLiteral(", "));
+        SCOPED_TRACE(to.toStdString());
+        frmSendMail mail;
+        setUpSender(mail);
+        sendAndWait(mail, to, QStringLiteral("Report"), QStringLiteral("Hello"));
+        EXPECT_EQ(mail.ErrorMsg(), c.error);
+        EXPECT_EQ(mail.MessageTaken(), !c.accepted.isEmpty());
+        QStringList rcpt;
+        for (const QString& address : c.to) {
+            rcpt << QStringLiteral("RCPT TO:<") + address + u'>';
+            if (!c.accepted.contains(address)) {
+                EXPECT_TRUE(errorLog().contains(QStringLiteral("Error sending mail: recipient ") + address +
+                                                QStringLiteral(" refused: 550 - ") + refusal + kCrLf))
+                    << errorLog().toStdString();
+            }
+        }
 
-    const QList<Session> seen = sessions(1);
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(seen[0].clientLines().mid(1),
-              QStringList({QStringLiteral("MAIL FROM:<robot@example.test>"), QStringLiteral("RCPT TO:<a@x.test>"),
-                           QStringLiteral("RCPT TO:<reject@x.test>"), QStringLiteral("QUIT")}));
-    EXPECT_TRUE(seen[0].messages.isEmpty());
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("Error sending mail: 550 - 550 5.1.1 No such user here\r\n"
-                                                   "Disconnected from mail server after error...\r\n")));
-    EXPECT_EQ(mailLog(), seen[0].loggedReplies() + kDashes + kCrLf + kCrLf);
+        const QList<Session> seen = sessions(++count);
+        ASSERT_EQ(seen.size(), count);
+        const Session& session = seen.last();
+        EXPECT_EQ(session.linesStartingWith(QStringLiteral("RCPT")), rcpt);
+        if (c.accepted.isEmpty()) {
+            EXPECT_EQ(session.clientLines().mid(1), QStringList({QStringLiteral("MAIL FROM:<robot@example.test>")})
+                                                        << rcpt << QStringLiteral("QUIT"));
+            EXPECT_TRUE(session.messages.isEmpty());
+            EXPECT_TRUE(errorLog().contains(c.error + kCrLf +
+                                            QStringLiteral("Disconnected from mail server after "
+                                                           "error...\r\n")))
+                << errorLog().toStdString();
+        } else {
+            ASSERT_EQ(session.messages.size(), 1);
+            EXPECT_EQ(session.messages[0].to, c.accepted);
+            // The header names the recipients as passed.
+            EXPECT_TRUE(session.messages[0].content.contains(QStringLiteral("\r\nTo: ") + to + kCrLf));
+        }
+    }
 }
 
 // Lists are cut at "," only; blanks around addresses and empty items are dropped.

@@ -375,6 +375,28 @@ TEST_F(frmZevIdideTest, ReportIsMailedFromTheUserTemplate) {
     smtp.stop();
 }
 
+// A copy recipient the server refuses does not stop the report: the others get it, and the window says it was
+// mailed, naming the one refused with the server's words.
+TEST_F(frmZevIdideTest, ARefusedCopyRecipientIsNamedInTheOutcome) {
+    LocalServer smtp;
+    const QString record = startMailServer(smtp);
+    m_profile->CC = QStringLiteral("rejected@promo.example");
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    ASSERT_TRUE(runCheck(w));
+    const QString said = QStringLiteral(
+        "The ranking report was mailed. Refused for rejected@promo.example: 550 5.1.1 No such user here; "
+        "delivered to owner@widgets.example, boss@widgets.example; it is kept, and the next start asks "
+        "whether to send it again or drop it.");
+    ASSERT_TRUE(platform::waitUntil([&] { return m_host->statuses.contains(said); }, 30000))
+        << m_host->statuses.join(" | ").toStdString();
+    const QJsonArray messages = lastConnection(record)[QStringLiteral("messages")].toArray();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toObject()[QStringLiteral("to")].toArray(),
+              (QJsonArray{QStringLiteral("owner@widgets.example"), QStringLiteral("boss@widgets.example")}));
+    smtp.stop();
+}
+
 // The mailed report (the built-in layout) links only to what a mail's reader can open: the result pages saved
 // beside the report on this machine are left out of it, and a result without a web address keeps its title as
 // text; every link it holds is closed. The report on disk keeps its links to the pages beside it.
