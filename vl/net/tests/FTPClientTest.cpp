@@ -5,6 +5,7 @@
 #include "tests/support/FtpLeftovers.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/QtPrintTo.h"
 #include "vl/foundation/clsPreference.h"
 
 #include <QCryptographicHash>
@@ -24,13 +25,6 @@
 using namespace vl;
 using orvel::test::LocalServer;
 using orvel::test::logOnTo;
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << '[' << list.join(QStringLiteral("|")).toStdString() << ']';
-}
 
 namespace {
 

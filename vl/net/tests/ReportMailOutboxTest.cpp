@@ -11,6 +11,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/PostfixServer.h"
+#include "tests/support/QtPrintTo.h"
 #include "tests/support/ReportMailPreferences.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
@@ -36,10 +37,6 @@
 
 using namespace vl;
 using orvel::test::PostfixServer;
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

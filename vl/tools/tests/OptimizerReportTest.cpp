@@ -1,6 +1,8 @@
 // The optimizer's report (against a golden file), its file names and the keyword highlight page.
 #include "vl/tools/OptimizerReport.h"
 
+#include "tests/support/QtPrintTo.h"
+
 #include "platform/DateTime.h"
 #include "platform/RuntimeError.h"
 
@@ -10,10 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace vl;
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,15 +1,13 @@
 // The optimizer's judging of a page: counts, bands, densities and the advice texts, over generated pages.
 #include "vl/tools/PageAnalysis.h"
 
+#include "tests/support/QtPrintTo.h"
+
 #include "platform/RuntimeError.h"
 
 #include <gtest/gtest.h>
 
 using namespace vl;
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/ui/StatusBar.h"
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/QtPrintTo.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/clsPreference.h"
@@ -32,10 +33,6 @@ using namespace platform::ui;
 using orvel::test::ClosedPort;
 using orvel::test::LocalServer;
 using orvel::test::serverRequests;
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

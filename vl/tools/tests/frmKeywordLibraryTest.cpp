@@ -8,6 +8,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/QtPrintTo.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/tools/frmKeywordBuilder.h"
 
@@ -23,10 +24,6 @@
 
 using namespace vl;
 using namespace platform::ui;
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

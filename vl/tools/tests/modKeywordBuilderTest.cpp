@@ -3,6 +3,7 @@
 
 #include "platform/TextFile.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/QtPrintTo.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modLog.h"
@@ -14,10 +15,6 @@
 
 using namespace vl;
 using namespace vl::modKeywordBuilder;
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The head records: reading a head, the head text, and writing it into page texts.
 #include "vl/tools/modMetaTag.h"
 
+#include "tests/support/QtPrintTo.h"
+
 #include "vl/tools/PageFile.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +11,6 @@
 
 using namespace vl;
 using namespace vl::modMetaTag;
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
