@@ -463,6 +463,9 @@ void frmSendMail::dsSocket_Receive(const QString& data) {
 void frmSendMail::handleReply(const QString& reply, int code) {
     if (m_logOn)
         WriteSendMailLog(reply);
+    // A recipient the server will forward (251) or cannot verify but takes (252) is taken as with 250.
+    if (m_step == StepRcptTo && (code == 251 || code == 252))
+        code = 250;
 
     if (code == 220) {
         m_greeted = true;

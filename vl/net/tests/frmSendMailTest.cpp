@@ -434,6 +434,10 @@ TEST_F(frmSendMailTest, ARefusedRecipientDoesNotStopTheOthers) {
         {{QStringLiteral("a@x.test"), QStringLiteral("reject@x.test"), QStringLiteral("b@x.test")},
          {QStringLiteral("a@x.test"), QStringLiteral("b@x.test")},
          QString()},
+        // 251 (not local, forwarded) takes the recipient as 250 does.
+        {{QStringLiteral("forward@x.test"), QStringLiteral("reject@x.test")},
+         {QStringLiteral("forward@x.test")},
+         QString()},
         {{QStringLiteral("reject1@x.test"), QStringLiteral("reject2@x.test")},
          {},
          QStringLiteral("Error sending mail: every recipient was refused, so nothing is sent: reject1@x.test: ") +

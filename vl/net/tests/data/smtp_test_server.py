@@ -3,7 +3,8 @@
     smtp_test_server.py PORT RECORD_FILE USER PASSWORD [--hold HOLD_FILE]
 
 Listens on 127.0.0.1:PORT and takes AUTH LOGIN without TLS for USER and PASSWORD (plain mail needs no
-AUTH). Recipients whose address starts with "reject" are refused with 550. When a connection ends, one
+AUTH). Recipients whose address starts with "reject" are refused with 550; those that start with "forward"
+are taken with 251 (not local, will be forwarded). When a connection ends, one
 JSON line is appended to RECORD_FILE: what the client sent (raw, Latin-1), every reply line the server
 sent, the name the client gave in HELO/EHLO, and the messages delivered (sender, recipients in order,
 content as received after the data phase, Latin-1).
@@ -69,6 +70,8 @@ class Handler:
         if address.lower().startswith("reject"):
             return "550 5.1.1 No such user here"
         envelope.rcpt_tos.append(address)
+        if address.lower().startswith("forward"):
+            return "251 2.1.5 User not local; will forward"
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
