@@ -438,7 +438,7 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
     if (!followProfile(request)) {
         EndOptimize();
         const QString said =
-            message(QStringLiteral("Msg114"),
+            message(QStringLiteral("Msg119"),
                     QStringLiteral("The web site profile '") + request.webSite + QStringLiteral("' of the project '") +
                         request.project + QStringLiteral("' no longer exists, so the report on ") + request.urlBox +
                         QStringLiteral(" is not saved."),
@@ -511,7 +511,7 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
     EndOptimize();
     if (saved && !shown)
         if (ProfileEditorHost* main = host())
-            main->setStatusText(message(QStringLiteral("Msg113"),
+            main->setStatusText(message(QStringLiteral("Msg118"),
                                         QStringLiteral("The report on ") + request.urlBox +
                                             QStringLiteral(" for the web site profile '") + request.webSite +
                                             QStringLiteral("' was saved as ") + reportPath + u'.',
