@@ -12,6 +12,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
+#include "platform/ui/TitleLabel.h"
 #include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/frmInput.h"
@@ -200,7 +201,8 @@ void frmMetatag::buildControls() {
     imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Meta Tag Editor"));
+    lblFormTitle =
+        make<platform::ui::TitleLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Meta Tag Editor"));
     lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     lblFormTitle->setTextFormat(Qt::PlainText);
     imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"), QStringLiteral("?"));

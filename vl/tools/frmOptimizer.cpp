@@ -11,6 +11,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/TabStrip.h"
+#include "platform/ui/TitleLabel.h"
 #include "platform/web/Browsers.h"
 #include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/ProjectList.h"
@@ -89,7 +90,7 @@ void frmOptimizer::buildControls() {
     imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"));
+    lblFormTitle = make<platform::ui::TitleLabel>(this, QStringLiteral("lblFormTitle"));
     lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     lblFormTitle->setTextFormat(Qt::PlainText);
     imgHelp = picture(this, QStringLiteral("imgHelp"), QStringLiteral("?"), {});
