@@ -63,7 +63,6 @@ QString headCell(const char* caption, const char* width = nullptr) {
     throw platform::RuntimeError(number, text, {});
 }
 
-// The folder MakeRankingReportFolder makes, where the result-page processor writes its files.
 // The summary file's text, or nothing when it is missing, unreadable or larger than the cap.
 QString readSummary(const QString& path) {
     const QFileInfo info(path);
