@@ -9,7 +9,8 @@
 // The pages a fill from a page (Load Site Info, Import Meta Tag) is tried with, and what its title, keywords
 // and description boxes hold after it when they held kOldTitle, kOldKeywords and kOldDescription before:
 // UTF-16 in either byte order with its mark, text before <html>, a page lacking keywords, a page of a title
-// alone, and UTF-16 without its mark (no text a browser can read).
+// alone, UTF-16 without its mark (no text a browser can read), and values written with character references
+// (the boxes hold the text a browser shows).
 namespace orvel::test {
 
 inline const QString kOldTitle = QStringLiteral("Old title");
@@ -37,6 +38,11 @@ inline std::vector<FilledPage> filledPages() {
          kOldKeywords, "d2", "Keywords"},
         {"only-a-title", "<title>T3</title>", "T3", kOldKeywords, kOldDescription, "Keywords and Description"},
         {"utf16-without-mark", utf16Bytes(html, false, false), kOldTitle, kOldKeywords, kOldDescription, "", true},
+        // A multi-line box gives a no-break space back as a blank, as Qt's plain text has it.
+        {"references",
+         "<html><head><title>Tom &amp; Jerry &#65;&eacute;&nbsp;x</title><meta name=\"keywords\" content=\"a&amp;b, "
+         "&#65;, caf&eacute;\"><meta name=\"description\" content=\"Tom&nbsp;&amp; Jerry\"></head></html>",
+         QStringLiteral(u"Tom & Jerry Aé\u00A0x"), QStringLiteral(u"a&b, A, café"), QStringLiteral(u"Tom & Jerry"), ""},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Conversion.h"
 
+#include "vl/foundation/CharacterReferences.h"
 #include "vl/foundation/modCommon.h"
 
 #include <QList>
@@ -107,6 +108,17 @@ PageMetaTags ReadPageMetaTags(const QString& page) {
     // A "</title>" ahead of the first "<title>" is treated like a missing one.
     if (open >= 0 && close >= open + 7)
         read.title = FlattenLineBreaks(page.mid(open + 7, close - open - 7));
+    return read;
+}
+
+PageMetaTags ReadPageMetaTagTexts(const QString& page) {
+    PageMetaTags read = ReadPageMetaTags(page);
+    // A reference may stand for a line break ("&#10;"): the title is flattened once decoded.
+    if (read.title)
+        read.title = FlattenLineBreaks(DecodeCharacterReferences(*read.title, false));
+    for (std::optional<QString>* value : {&read.keywords, &read.description})
+        if (*value)
+            **value = DecodeCharacterReferences(**value, true);
     return read;
 }
 

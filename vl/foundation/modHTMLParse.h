@@ -20,6 +20,10 @@ struct PageMetaTags {
     QString body;
 };
 PageMetaTags ReadPageMetaTags(const QString& page);
+// The same, each value as a browser reads it, for boxes that hold text rather than markup: its character
+// references decoded ("&amp;" is "&", "&eacute;" is "é"; the title's as element text, the meta contents' as
+// attribute values), and the title's line breaks made blanks.
+PageMetaTags ReadPageMetaTagTexts(const QString& page);
 
 // Whether a fetched page is text that the page tools can read: one holding NUL characters is not (a
 // binary file, or UTF-16 without its byte-order mark, which browsers cannot read either).

@@ -171,6 +171,43 @@ QString errorText(int number, const QString& description, const QString& host) {
     return u' ' + QString::number(number) + QStringLiteral(" - ") + description + QStringLiteral(", SMTPHost:") + host;
 }
 
+// Whether a body goes as HTML: when "<HTML>" stands in its first 300 characters, or when it begins as an HTML
+// document does, so that a report template whose head of comments runs longer, or whose tag has attributes,
+// is not sent as text: after a byte-order mark, blanks, comments, a doctype or an XML declaration, "<html".
+bool isHtmlBody(const QString& body) {
+    constexpr auto CI = Qt::CaseInsensitive;
+    if (body.left(300).contains(QStringLiteral("<HTML>"), CI))
+        return true;
+    const QStringView text(body);
+    qsizetype at = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    for (;;) {
+        while (at < text.size() && text[at].isSpace())
+            ++at;
+        const QStringView rest = text.mid(at);
+        qsizetype end = -1;
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            // "<!-->" and "<!--->" end where they begin, as a browser reads them.
+            if (rest.mid(4).startsWith(u'>'))
+                end = at + 5;
+            else if (rest.mid(4).startsWith(QLatin1String("->")))
+                end = at + 6;
+            else if (const qsizetype close = text.indexOf(QLatin1String("-->"), at + 4); close >= 0)
+                end = close + 3;
+        } else if (rest.startsWith(QLatin1String("<!doctype"), CI) || rest.startsWith(QLatin1String("<?"))) {
+            if (const qsizetype close = text.indexOf(u'>', at); close >= 0)
+                end = close + 1;
+        } else {
+            break;
+        }
+        if (end < 0)
+            return false; // a comment that never ends holds the rest
+        at = end;
+    }
+    const QStringView tag = text.mid(at, 6);
+    return tag.size() == 6 && tag.left(5).compare(QLatin1String("<html"), CI) == 0 &&
+           (tag[5].isSpace() || tag[5] == u'>' || tag[5] == u'/');
+}
+
 } // namespace
 
 frmSendMail::frmSendMail(QObject* parent)
@@ -359,7 +396,7 @@ QStringList frmSendMail::BodyPieces(const QString& body) {
 }
 
 void frmSendMail::sendMessage() {
-    const bool html = m_body.left(300).contains(QStringLiteral("<HTML>"), Qt::CaseInsensitive);
+    const bool html = isHtmlBody(m_body);
     // The body goes as it is when it is ASCII in lines a server takes; else as quoted-printable UTF-8. So
     // the whole message is ASCII on the wire, whatever the socket's code page.
     QString text = m_body;

@@ -16,6 +16,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
 #include "platform/ui/TextLimit.h"
+#include "platform/ui/TitleLabel.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/frmPreference.h"
@@ -151,7 +152,7 @@ void frmProfile::buildControls() {
     imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"));
+    lblFormTitle = make<platform::ui::TitleLabel>(this, QStringLiteral("lblFormTitle"));
     lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     lblFormTitle->setText(QStringLiteral("Web Site Profile"));
     imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"));

@@ -628,15 +628,15 @@ void ProfileUrlPage::getMetaTag(const QString& url, qint32 status, const QString
     using namespace platform::ui;
     try {
         if (pageArrived(status, data)) {
-            QString keywords, description, title, body;
-            retrieveMetaTag(data, keywords, description, title, body);
+            // The values as Load Site Info would fill them in.
+            const PageMetaTags read = ReadPageMetaTagTexts(data);
             // A window of its own per request; it outlives the editor.
             auto* popup = new frmShowMetaTag(m_editor.host() ? m_editor.host()->hostWindow() : nullptr);
             // A window of its own, named by the page it shows: it fills nothing of the profile.
             popup->lblHeader->setText(QStringLiteral("Meta Tag For : ") + url);
-            popup->txtSiteTitle->setText(FlattenLineBreaks(title));
-            popup->txtKeywords->setPlainText(keywords);
-            popup->txtDescription->setPlainText(description);
+            popup->txtSiteTitle->setText(read.title.value_or(QString()));
+            popup->txtKeywords->setPlainText(read.keywords.value_or(QString()));
+            popup->txtDescription->setPlainText(read.description.value_or(QString()));
         } else {
             msgBox(
                 message(QStringLiteral("Msg110"),
@@ -688,7 +688,8 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
         const bool arrived = pageArrived(status, data);
         unreadable = arrived && !IsReadablePage(data); // nothing of such a page is filled
         if (arrived && !unreadable) {
-            const PageMetaTags read = ReadPageMetaTags(data);
+            // The boxes hold text, as a browser shows it: the page's character references are decoded.
+            const PageMetaTags read = ReadPageMetaTagTexts(data);
             // A value longer than its box is cut to its first characters, and the user is told which.
             // Counted in characters, as the boxes and the profile's file count them.
             const auto fit = [&cut](const QString& value, int most, const char* name) {
@@ -704,8 +705,7 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
                 QString shown;
             };
             const Field fields[] = {
-                {"Title", read.title ? std::optional<QString>(FlattenLineBreaks(*read.title)) : std::nullopt,
-                 kMaxProfileValue, m_editor.txtSiteTitle->text()},
+                {"Title", read.title, kMaxProfileValue, m_editor.txtSiteTitle->text()},
                 {"Keywords", read.keywords, kMaxProfileKeywords, m_editor.txtKeywords->toPlainText()},
                 {"Description", read.description, kMaxProfileDescription, m_editor.txtDescription->toPlainText()},
             };

@@ -63,12 +63,6 @@ QString headCell(const char* caption, const char* width = nullptr) {
     throw platform::RuntimeError(number, text, {});
 }
 
-// The folder MakeRankingReportFolder makes, where the result-page processor writes its files.
-QString reportFolder(const clsProfile& profile) {
-    return ProgramFolder() + QStringLiteral("Reports/") + SafePathComponent(profile.Project) + u'/' +
-           SafePathComponent(profile.WebSite) + QStringLiteral("/ZevIdidide/");
-}
-
 // The summary file's text, or nothing when it is missing, unreadable or larger than the cap.
 QString readSummary(const QString& path) {
     const QFileInfo info(path);
@@ -92,7 +86,7 @@ QString RankingReport::ReportFilePath(const clsProfile& profile, const QString& 
     const QString name = KeywordFilePart(keyword);
     if (profile.WebSiteFolder().isEmpty() || name.isEmpty())
         return {};
-    return platform::resolveCaseInsensitive(reportFolder(profile).chopped(1), name + QStringLiteral(".html"));
+    return platform::resolveCaseInsensitive(RankingReportFolder(profile).chopped(1), name + QStringLiteral(".html"));
 }
 
 QString RankingReport::SummaryFileName(const QString& engineName, const QString& keyword) {
@@ -234,13 +228,17 @@ QString RankingReport::MailSummary(const QString& summary) {
 
 QString RankingReport::rankingDetails(bool forMail) const {
     QString rows;
-    const QString folder = reportFolder(m_profile);
+    const QString folder = RankingReportFolder(m_profile);
     for (const RankingEnginePtr& engine : m_engines) {
         if (engine->Selected == 0)
             continue;
         rows += QStringLiteral("<tr bgcolor=#c12457><td><b><font color=#FFFFFF  face=arial size=2>") +
                 html(engine->EngineName) + QStringLiteral("</font></b></td></tr>");
         rows += QStringLiteral("<tr><td><font face=arial size=2>");
+        // A failed engine says so; a list below it is what this check read before the failure (the check
+        // removed the last check's list when it began).
+        if (engine->Status == QLatin1String("Failed"))
+            rows += html(engine->Status);
         const QString path =
             platform::resolveCaseInsensitive(folder.chopped(1), SummaryFileName(engine->EngineName, m_keyword));
         if (QFileInfo(path).isFile())

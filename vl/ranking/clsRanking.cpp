@@ -42,6 +42,11 @@ bool clsRanking::Initialize() {
             processor->Keyword = m_Keyword;
             processor->setProfile(m_Profile);
             processor->setRankingEngine(engine);
+            // The check starts afresh: an engine that then reads no page has no list of an earlier check
+            // in the report.
+            QString error;
+            if (!processor->RemoveLastSummary(&error))
+                WriteErrorLog(QStringLiteral("clsRanking_Initialize error: ") + error);
             processor->InitializeConnectPara();
             m_colProcesser.push_back(std::move(processor));
         }

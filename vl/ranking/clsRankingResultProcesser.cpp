@@ -1,6 +1,7 @@
 #include "vl/ranking/clsRankingResultProcesser.h"
 
 #include "platform/Conversion.h"
+#include "platform/Folders.h"
 #include "platform/RuntimeError.h"
 #include "platform/SaveFile.h"
 #include "platform/Text.h"
@@ -9,6 +10,7 @@
 #include "vl/foundation/modHTMLParse.h"
 #include "vl/foundation/modLog.h"
 #include "vl/projects/clsProfile.h"
+#include "vl/ranking/RankingReport.h"
 #include "vl/ranking/modRanking.h"
 
 #include <QFile>
@@ -126,6 +128,21 @@ void clsRankingResultProcesser::setRankingEngine(RankingEnginePtr engine) {
         m_RankingEngine->MatchURLs = MatchURLCollection();
     }
     m_sPositions.clear();
+}
+
+bool clsRankingResultProcesser::RemoveLastSummary(QString* error) const {
+    if (!m_RankingEngine || !m_Profile)
+        return true;
+    // Found as the report finds it.
+    const QString path =
+        platform::resolveCaseInsensitive(RankingReportFolder(*m_Profile).chopped(1),
+                                         RankingReport::SummaryFileName(m_RankingEngine->EngineName, Keyword));
+    QFile file(path);
+    if (!file.exists() || file.remove())
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot delete ") + path + QStringLiteral(": ") + file.errorString();
+    return false;
 }
 
 void clsRankingResultProcesser::setProfile(std::shared_ptr<const clsProfile> profile) {

@@ -40,6 +40,9 @@ public:
     // The link-popularity check's online test of the domain.
     bool DomainOnlineCheck = false;
 
+    // Removes the summary of the engine's last search of the keyword, so that an engine that reads no page
+    // in this one shows no list of that search as this one's. False when it is there still.
+    bool RemoveLastSummary(QString* error = nullptr) const;
     // URL, PostData and SubmitMethod of the first request of a ranking search.
     void InitializeConnectPara();
     // Parses one result page of a ranking search: positions, count, the page file and the summary.

@@ -1,6 +1,7 @@
 #include "vl/ranking/frmToolTitleBar.h"
 
 #include "platform/ui/Build.h"
+#include "platform/ui/TitleLabel.h"
 #include "vl/projects/frmProfile.h"
 
 #include <QFrame>
@@ -32,7 +33,7 @@ ToolTitleBar BuildToolTitleBar(QWidget* window, const QString& title) {
     ToolTitleBar bar;
     bar.imgCorner = barPicture(window, QStringLiteral("imgCorner"));
     bar.imgTitleBar = barPicture(window, QStringLiteral("imgTitleBar"));
-    bar.lblFormTitle = make<QLabel>(window, QStringLiteral("lblFormTitle"), title);
+    bar.lblFormTitle = make<platform::ui::TitleLabel>(window, QStringLiteral("lblFormTitle"), title);
     bar.lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     bar.lblFormTitle->setTextFormat(Qt::PlainText);
     bar.imgHelp = make<QLabel>(window, QStringLiteral("imgHelp"), QStringLiteral("?"));

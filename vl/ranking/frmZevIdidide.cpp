@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/TitleLabel.h"
 #include "platform/web/Browsers.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modCommonWindows.h"
@@ -112,7 +113,7 @@ void frmZevIdidide::buildControls() {
     imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Web Ranking"));
+    lblFormTitle = make<platform::ui::TitleLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Web Ranking"));
     lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"), QStringLiteral("?"));
     imgHelp->setAlignment(Qt::AlignCenter);

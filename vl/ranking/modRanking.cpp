@@ -118,6 +118,11 @@ qint16 LinksPerEngine(const clsProfile& profile) {
     return profile.NumLinks > 0 ? profile.NumLinks : qint16(10);
 }
 
+QString RankingReportFolder(const clsProfile& profile) {
+    return ProgramFolder() + QStringLiteral("Reports/") + SafePathComponent(profile.Project) + u'/' +
+           SafePathComponent(profile.WebSite) + QStringLiteral("/ZevIdidide/");
+}
+
 QString MakeRankingReportFolder(const clsProfile& profile) {
     QString folder = ProgramFolder();
     for (const QString& name : {QStringLiteral("Reports"), SafePathComponent(profile.Project),

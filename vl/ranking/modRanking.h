@@ -38,5 +38,7 @@ qint16 LinksPerEngine(const clsProfile& profile);
 // folder of the ranking reports and the engines' result pages. Throws platform::RuntimeError when a
 // level cannot be made.
 QString MakeRankingReportFolder(const clsProfile& profile);
+// The same folder's path; nothing is made.
+QString RankingReportFolder(const clsProfile& profile);
 
 } // namespace vl

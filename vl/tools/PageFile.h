@@ -45,7 +45,8 @@ struct PageRead {
 PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset = nullptr);
 // Reads a whole page file and checks that it is a text page the tools can edit without loss.
 PageRead ReadPageFile(const QString& path);
-// Why a page was not read, for a window's messages (keys Msg113 to Msg117 of the window's section).
+// Why a page was not read, for a window's messages: keys Msg113 to Msg117, Msg131 and Msg132 of the window's
+// section, which a window that calls this keeps for these texts alone.
 QString ReadFailureText(const LanguageSection& text, PageReadError error);
 // Replaces the file by exactly `bytes` through a temporary file and a rename: the old file stays
 // whole when anything fails. False with the reason in `error`.

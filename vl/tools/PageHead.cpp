@@ -1,7 +1,7 @@
 #include "vl/tools/PageHead.h"
 
 #include "platform/Cp1252.h"
-#include "vl/tools/CharacterReferences.h"
+#include "vl/foundation/CharacterReferences.h"
 #include "vl/tools/HeadScanner.h"
 
 #include <gumbo.h>

@@ -12,6 +12,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
+#include "platform/ui/TitleLabel.h"
 #include "vl/foundation/clsFileController.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/frmInput.h"
@@ -22,7 +23,6 @@
 #include "vl/net/frmHTTP.h"
 #include "vl/projects/clsURL.h"
 #include "vl/projects/frmProfile.h"
-#include "vl/tools/CharacterReferences.h"
 #include "vl/tools/FolderList.h"
 #include "vl/tools/PageFile.h"
 #include "vl/tools/modMetaTag.h"
@@ -201,7 +201,8 @@ void frmMetatag::buildControls() {
     imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Meta Tag Editor"));
+    lblFormTitle =
+        make<platform::ui::TitleLabel>(this, QStringLiteral("lblFormTitle"), QStringLiteral("Meta Tag Editor"));
     lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     lblFormTitle->setTextFormat(Qt::PlainText);
     imgHelp = make<QLabel>(this, QStringLiteral("imgHelp"), QStringLiteral("?"));
@@ -1202,12 +1203,12 @@ void frmMetatag::fillImported(const QString& page) {
         });
         return;
     }
-    const PageMetaTags read = ReadPageMetaTags(page);
     // The boxes take the page's values read as a browser reads them (its character references decoded),
     // since what they hold is written as it is.
+    const PageMetaTags read = ReadPageMetaTagTexts(page);
     struct Field {
         const char* name;
-        const std::optional<QString>& value; // as the page writes it
+        const std::optional<QString>& value;
         std::function<QString()> shown;
         std::function<void(const QString&)> set;
     };
@@ -1223,8 +1224,7 @@ void frmMetatag::fillImported(const QString& page) {
     QList<QPair<QString, QString>> kept; // the field, what its box holds
     for (const Field& field : fields) {
         if (field.value) {
-            const bool title = QLatin1String(field.name) == QLatin1String("Title");
-            field.set(DecodeCharacterReferences(title ? FlattenLineBreaks(*field.value) : *field.value, !title));
+            field.set(*field.value);
         } else if (!field.shown().isEmpty()) {
             lacking << QLatin1String(field.name);
             kept.append({QLatin1String(field.name), field.shown()});

@@ -11,6 +11,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Help.h"
 #include "platform/ui/TabStrip.h"
+#include "platform/ui/TitleLabel.h"
 #include "platform/web/Browsers.h"
 #include "vl/foundation/InterruptedSaves.h"
 #include "vl/foundation/ProjectList.h"
@@ -89,7 +90,7 @@ void frmOptimizer::buildControls() {
     imgTitleBar = make<QLabel>(this, QStringLiteral("imgTitleBar"));
     imgTitleBar->setAutoFillBackground(true);
     imgTitleBar->setBackgroundRole(QPalette::Highlight);
-    lblFormTitle = make<QLabel>(this, QStringLiteral("lblFormTitle"));
+    lblFormTitle = make<platform::ui::TitleLabel>(this, QStringLiteral("lblFormTitle"));
     lblFormTitle->setForegroundRole(QPalette::HighlightedText);
     lblFormTitle->setTextFormat(Qt::PlainText);
     imgHelp = picture(this, QStringLiteral("imgHelp"), QStringLiteral("?"), {});
@@ -438,7 +439,7 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
     if (!followProfile(request)) {
         EndOptimize();
         const QString said =
-            message(QStringLiteral("Msg114"),
+            message(QStringLiteral("Msg119"),
                     QStringLiteral("The web site profile '") + request.webSite + QStringLiteral("' of the project '") +
                         request.project + QStringLiteral("' no longer exists, so the report on ") + request.urlBox +
                         QStringLiteral(" is not saved."),
@@ -511,7 +512,7 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
     EndOptimize();
     if (saved && !shown)
         if (ProfileEditorHost* main = host())
-            main->setStatusText(message(QStringLiteral("Msg113"),
+            main->setStatusText(message(QStringLiteral("Msg118"),
                                         QStringLiteral("The report on ") + request.urlBox +
                                             QStringLiteral(" for the web site profile '") + request.webSite +
                                             QStringLiteral("' was saved as ") + reportPath + u'.',

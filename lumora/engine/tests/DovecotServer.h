@@ -67,10 +67,12 @@ public:
             "service pop3-login {\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = " +
             QString::number(port) + "\n  }\n  inet_listener pop3s {\n    port = 0\n  }\n}\n" + m_extraConfig;
         writeFile("dovecot.conf", config.toUtf8());
-        // Another test's server may still be letting the port go.
+        // Another test's server may still be letting the port go; one that keeps it would answer for this one.
         QDeadlineTimer free(10000);
-        while (orvel::test::waitForPort(port, 0) && !free.hasExpired())
+        while (orvel::test::portInUse(port) && !free.hasExpired())
             QThread::msleep(100);
+        if (orvel::test::portInUse(port))
+            return false;
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         // A test that dies takes its server along.
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });

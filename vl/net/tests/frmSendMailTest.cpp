@@ -218,9 +218,10 @@ TEST_F(frmSendMailTest, DeliversToEveryRecipientWithHeaderAndLongBody) {
     EXPECT_TRUE(errorLog().contains(QStringLiteral("Send Message Done.\r\n")));
 }
 
-// "<HTML>" in any case within the first 300 characters makes the mail HTML. The same window sends
-// each mail in turn; after its first mail it adds only the dashes to the mail log.
-TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
+// "<HTML>" in any case within the first 300 characters makes the mail HTML, and so does a body that begins as
+// an HTML document, after blanks, comments and a doctype, however long. The same window sends each mail in
+// turn; after its first mail it adds only the dashes to the mail log.
+TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300CharactersOrBeginsTheDocument) {
     const struct {
         QString body;
         QString contentType;
@@ -228,6 +229,17 @@ TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
         {QStringLiteral("<html><body>Ranking</body></html>"), QStringLiteral("text/html; charset=utf-8")},
         {QString(294, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/html; charset=utf-8")},
         {QString(295, u'x') + QStringLiteral("<HTML>"), QStringLiteral("text/plain; charset=utf-8")},
+        {QStringLiteral("<!DOCTYPE html>\r\n<!-- ") + QString(400, u'c') +
+             QStringLiteral(" -->\r\n  <HTML><body>Ranking</body></HTML>"),
+         QStringLiteral("text/html; charset=utf-8")},
+        {QStringLiteral("<!-->\r\n<html lang=\"en\"><body>Ranking</body></html>"),
+         QStringLiteral("text/html; charset=utf-8")},
+        {QStringLiteral("Dear owner, <html lang=\"en\"> is where the page begins."),
+         QStringLiteral("text/plain; charset=utf-8")},
+        {QStringLiteral("<!-- ") + QString(400, u'c') +
+             QStringLiteral(" <html lang=\"en\"><body>Ranking</body></html>"),
+         QStringLiteral("text/plain; charset=utf-8")},
+        {QStringLiteral("<htmlish lang=\"en\">Ranking"), QStringLiteral("text/plain; charset=utf-8")},
     };
     frmSendMail mail;
     setUpSender(mail);
@@ -245,7 +257,10 @@ TEST_F(frmSendMailTest, HtmlWhenTheTagIsWithinTheFirst300Characters) {
         EXPECT_EQ(bodyOf(content), c.body + kCrLf);
     }
     const QString dashes = kDashes + kCrLf + kCrLf;
-    EXPECT_EQ(mailLog(), sessions(1)[0].loggedReplies() + dashes + dashes + dashes);
+    QString log = sessions(1)[0].loggedReplies();
+    for (qsizetype i = 0; i < count; ++i)
+        log += dashes;
+    EXPECT_EQ(mailLog(), log);
 }
 
 // EHLO, one AUTH LOGIN, the two answers; good credentials deliver, bad ones end with SendStatus 0 and

@@ -192,7 +192,7 @@ protected:
 
 const char* kMetaPage = "<html><head><title>Blue\r\nWidgets Shop</title>"
                         "<meta name=\"keywords\" content=\"widgets, blue\">"
-                        "<meta name=\"description\" content=\"Widgets of every blue.\"></head>"
+                        "<meta name=\"description\" content=\"Widgets of every blue &amp; green.\"></head>"
                         "<body>Hello</body></html>";
 
 // ---- The list ------------------------------------------------------------------------------------
@@ -635,7 +635,7 @@ TEST_F(frmProfileURLsTest, MetaTagShowsThePagesTagsOrSaysItCannot) {
     EXPECT_EQ(popup->lblHeader->text(), "Meta Tag For : " + page(kMetaPage));
     EXPECT_EQ(popup->txtSiteTitle->text(), "Blue Widgets Shop");
     EXPECT_EQ(popup->txtKeywords->toPlainText(), "widgets, blue");
-    EXPECT_EQ(popup->txtDescription->toPlainText(), "Widgets of every blue.");
+    EXPECT_EQ(popup->txtDescription->toPlainText(), "Widgets of every blue & green.");
     EXPECT_EQ(m_host->progress, (QStringList{"show 0 2 1", "value 2", "value 0", "hide"}));
     EXPECT_EQ(m_host->statusTexts.value(1), "Please wait while retrieving meta tag data from your page ...");
     EXPECT_EQ(m_host->statusText, "");
@@ -673,7 +673,7 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoFillsTheSiteFieldsFromAServedPage) {
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(m_editor->txtSiteTitle->text(), "Blue Widgets Shop");
     EXPECT_EQ(m_editor->txtKeywords->toPlainText(), "widgets, blue");
-    EXPECT_EQ(m_editor->txtDescription->toPlainText(), "Widgets of every blue.");
+    EXPECT_EQ(m_editor->txtDescription->toPlainText(), "Widgets of every blue & green.");
     EXPECT_TRUE(m_editor->Dirty());
     EXPECT_EQ(m_host->progress, (QStringList{"show 0 2 1", "value 2", "value 0", "hide"}));
     EXPECT_EQ(m_host->statusText, "");

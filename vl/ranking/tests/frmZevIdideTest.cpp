@@ -317,6 +317,40 @@ TEST_F(frmZevIdideTest, CompletedCheckStoresResultsSelectionAndReport) {
         << profileText.constData();
 }
 
+// An engine whose check fails shows no results of an earlier check as this one's: its details say that it
+// failed, above the list of what this check read before the failure, if anything.
+TEST_F(frmZevIdideTest, AFailedEngineShowsNoResultsOfAnEarlierCheck) {
+    frmZevIdidide* w = open();
+    tick(w, "Fake One");
+    const auto details = [this] {
+        const QString report = QString::fromUtf8(fileBytes(reportFolder() + QStringLiteral("blue widgets.html")));
+        const QString head = QStringLiteral("<font color=#FFFFFF  face=arial size=2>Fake One</font></b></td></tr>");
+        const qsizetype start = report.indexOf(head);
+        EXPECT_GE(start, 0) << report.toStdString();
+        const qsizetype end = report.indexOf(QStringLiteral("</font></td></tr>"), start + head.size());
+        return start < 0 ? QString() : report.mid(start + head.size(), end - start - head.size());
+    };
+    ASSERT_TRUE(runCheck(w));
+    EXPECT_EQ(row(w, "Fake One")->subItem(4), today());
+    EXPECT_TRUE(details().contains(QStringLiteral("<b>Page 3: </b>"))) << details().toStdString();
+    EXPECT_FALSE(details().contains(QStringLiteral("Failed")));
+
+    // The engine's second page fails: the list holds the first page, read by this check.
+    ASSERT_EQ(serverGet(m_server.port(), "/break?name=page2.html"), "broken");
+    ASSERT_TRUE(runCheck(w));
+    EXPECT_EQ(row(w, "Fake One")->subItem(4), QStringLiteral("Failed"));
+    EXPECT_TRUE(details().startsWith(QStringLiteral("<tr><td><font face=arial size=2>Failed<ol>")))
+        << details().toStdString();
+    EXPECT_TRUE(details().contains(QStringLiteral("<b>Page 1: </b>")));
+    EXPECT_FALSE(details().contains(QStringLiteral("<b>Page 2: </b>")));
+
+    // Its first page fails: nothing of the earlier checks is listed.
+    ASSERT_EQ(serverGet(m_server.port(), "/break?name=search.html"), "broken");
+    ASSERT_TRUE(runCheck(w));
+    EXPECT_EQ(row(w, "Fake One")->subItem(4), QStringLiteral("Failed"));
+    EXPECT_EQ(details(), QStringLiteral("<tr><td><font face=arial size=2>Failed"));
+}
+
 // A check's results that cannot be stored are said once the check's end is over, naming the file and the
 // reason; nothing half written stays.
 TEST_F(frmZevIdideTest, ResultsThatCannotBeStoredAreSaid) {

@@ -11,6 +11,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/OrvelTest.h"
 #include "tests/support/ScriptedHttpServer.h"
+#include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -356,6 +357,61 @@ TEST_F(frmOptimizerTest, AReplyForAProfileTheUserLeftIsSavedUnderTheProfileAsked
     EXPECT_FALSE(shown.contains("other.example"));
 }
 
+// A language file that translates the window's texts gives each its own translation: the reason a page
+// cannot be read, the line that says where the report of a profile the user left went, and the box about a
+// profile deleted during the fetch each come from a key of their own.
+TEST_F(frmOptimizerTest, ATranslationShowsEachTextWhereItBelongs) {
+    writeFile("root/vl/Testish.lan", "[frmOptimizer]\r\nMsg111=Seite %s: %1\r\nMsg113=Datei fehlt\r\n"
+                                     "Msg114=Datei nicht lesbar\r\nMsg118=Bericht zu %1 gespeichert\r\n"
+                                     "Msg119=Profil %s gibt es nicht mehr\r\n");
+    g_oLanguage().setLanguage("Testish");
+    ASSERT_EQ(g_oLanguage().Language(), "Testish");
+
+    // A folder where the page should be: the page cannot be read.
+    const QString folder = tempPath("site/folder.htm");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    DialogSeam::queueButton(vbOK);
+    run(folder);
+    EXPECT_EQ(DialogSeam::lastShown().text, "Seite " + folder + ": Datei nicht lesbar");
+
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    const QString body =
+        QString::fromLatin1(QByteArray("<html><head><title>A blue widget</title></head><body>blue widget</body></html>")
+                                .toPercentEncoding());
+    const auto heldRun = [&](const char* hold) {
+        m_window->setProfile(profileNamed("site1", "blue widget"));
+        m_window->Prepare();
+        m_window->cboURL->setCurrentText(
+            QStringLiteral("http://127.0.0.1:%1/reply?hold=%2&body=").arg(server.port()).arg(hold) + body);
+        m_window->cmdOptimize->click();
+        return QTest::qWaitFor([&] { return orvel::test::serverGet(server.port(), "/stats").contains("active=1"); },
+                               30000);
+    };
+    const auto release = [&](const char* hold) {
+        return orvel::test::serverGet(server.port(), (QByteArray("/release?name=") + hold).constData()) == "released" &&
+               QTest::qWaitFor(
+                   [this] {
+                       return DialogSeam::pendingAnswers() == 0 && !m_window->optimizing() &&
+                              m_window->cmdOptimize->isEnabled();
+                   },
+                   30000);
+    };
+
+    // The user went to another profile while the page was fetched: the status line says where the report went.
+    ASSERT_TRUE(heldRun("left"));
+    m_window->setProfile(profileNamed("site2", "gadgets"));
+    m_window->Prepare();
+    ASSERT_TRUE(release("left"));
+    EXPECT_EQ(m_host->statusTexts.last(), "Bericht zu site1 gespeichert");
+
+    // The profile was deleted while the page was fetched.
+    ASSERT_TRUE(heldRun("deleted"));
+    writeFile("root/vl/project.ovj", "[Proj]\r\nSite\r\n[P1]\r\nsite2\r\n");
+    DialogSeam::queueButton(vbOK);
+    ASSERT_TRUE(release("deleted"));
+    EXPECT_EQ(DialogSeam::lastShown().text, "Profil site1 gibt es nicht mehr");
+}
 } // namespace
 
 namespace {

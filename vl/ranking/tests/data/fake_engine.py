@@ -3,7 +3,9 @@
 tests/support (its /reply, /big, /stats and /requests answers, its counts of requests and
 connections), plus result pages served from a folder:
   /pages/NAME?...&delay=MS   the file NAME of the folder, every "{PORT}" in it replaced by the
-                             server's port, after MS milliseconds; 404 when there is no such file.
+                             server's port, after MS milliseconds; 404 when there is no such file,
+                             503 once the page was broken.
+  /break?name=NAME           from now on /pages/NAME answers 503 (a failing engine).
 Usage: fake_engine.py PORT SUPPORT_DIR PAGE_DIR
 """
 
@@ -18,8 +20,15 @@ PORT = int(sys.argv[1])
 PAGES = sys.argv[3]
 
 
+broken = set()
+
+
 class Handler(base.Handler):
     def answer(self, path, query, body_in):
+        if path == "/break":
+            broken.add(query.get("name", [""])[0])
+            self.send(200, b"broken")
+            return
         if not path.startswith("/pages/"):
             super().answer(path, query, body_in)
             return
@@ -27,6 +36,9 @@ class Handler(base.Handler):
         if delay > 0:
             time.sleep(delay / 1000.0)
         name = os.path.basename(path[len("/pages/"):])
+        if name in broken:
+            self.send(503, b"")
+            return
         file = os.path.join(PAGES, name)
         if not name or not os.path.isfile(file):
             self.send(404, b"")

@@ -1,4 +1,4 @@
-#include "vl/tools/CharacterReferences.h"
+#include "vl/foundation/CharacterReferences.h"
 
 #include "platform/Cp1252.h"
 

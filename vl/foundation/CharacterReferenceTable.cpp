@@ -1,4 +1,4 @@
-#include "vl/tools/CharacterReferences.h"
+#include "vl/foundation/CharacterReferences.h"
 
 // The named character references of the HTML standard ("Named character references"), sorted by name in
 // byte order: every name with its ";", and the 106 legacy names that are also recognised without one. Each

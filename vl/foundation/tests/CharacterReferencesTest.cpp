@@ -1,5 +1,5 @@
 // Character references read as a browser's tokenizer reads them.
-#include "vl/tools/CharacterReferences.h"
+#include "vl/foundation/CharacterReferences.h"
 
 #include <gtest/gtest.h>
 
