@@ -11,6 +11,7 @@
 #include "platform/ui/StatusBar.h"
 #include "vl/foundation/clsLanguage.h"
 #include "vl/foundation/modLog.h"
+#include "vl/net/ProgramEnd.h"
 
 #include <QDialog>
 #include <QMdiArea>
@@ -446,10 +447,17 @@ void frmMain::UnloadToolForm(QWidget* form) {
 }
 
 void frmMain::showSingle(const QString& name, bool modal) {
-    QPointer<QWidget>& form = m_forms[name];
-    if (!form)
+    QPointer<QWidget> form = m_forms.value(name);
+    if (!form) {
+        // Its making may show a box, and the program's end may unload the windows' list meanwhile: nothing of
+        // the list is held across it.
         form = CreateForm(name, nullptr);
-    if (!form)
+        if (!form)
+            return;
+        m_forms.insert(name, form);
+    }
+    // Made while the program ended: it is not shown, and goes with the main window.
+    if (ProgramEnd::IsEnding())
         return;
     if (modal) {
         if (auto* dialog = qobject_cast<QDialog*>(form.data())) {

@@ -349,11 +349,12 @@ void MainMenuController::mnuToolsItems_Click(int index) {
         m_window.openTool(QStringLiteral("frmSearch"));
         break;
     case 9: {
-        // The upload window lists this window's projects and profiles.
-        QPointer<QWidget>& form = m_window.m_forms[QStringLiteral("frmFTPClient")];
-        if (!form && !HasFormFactory(QStringLiteral("frmFTPClient")))
-            form = new frmFTPClient(m_window.grdTree);
-        m_window.showSingle(QStringLiteral("frmFTPClient"), false);
+        // The upload window lists this window's projects and profiles. Its making may show a box (its folder
+        // gone), during which the program's end may unload the windows' list: it goes into the list once made.
+        const QString name = QStringLiteral("frmFTPClient");
+        if (!m_window.m_forms.value(name) && !HasFormFactory(name))
+            m_window.m_forms.insert(name, new frmFTPClient(m_window.grdTree));
+        m_window.showSingle(name, false);
         break;
     }
     case 11:

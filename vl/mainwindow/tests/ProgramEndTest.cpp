@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "SigtermInABox.h"
 
 #include "platform/EventLoop.h"
 #include "platform/Registry.h"
@@ -262,3 +263,18 @@ TEST_F(ProgramEndTest, TheDisplayGoneStillSaysWhatWasStoppedAndLeavesTheReportMa
 }
 
 } // namespace
+
+// The FTP upload window opened from the Tools menu, its remembered local folder `args[0]` gone (a drive taken
+// away): its making says so in a box, and the program is ended while that box is open.
+ORVEL_TEST_CHILD(sigtermInTheFtpFolderBox) {
+    setUpMainWindowStandIns();
+    registry::setString(RegistryRoot::CurrentUser, clsPreference::PreferenceKey(), "FTPLocalFolder", args.value(0));
+    return endBySigtermInTheBoxOf([](frmMain& window) { window.menus().mnuToolsItems[9]->trigger(); });
+}
+
+// SIGTERM while the FTP upload window says its folder is gone: vl ends by itself with nothing more shown; the
+// window's making that the end interrupted touches nothing the end let go.
+TEST_F(SigtermInABoxTest, SigtermWhileTheFtpWindowSaysItsFolderIsGoneEndsCleanly) {
+    const QString gone = tempPath("drive/site");
+    expectCleanEnd("sigtermInTheFtpFolderBox", {gone}, gone + " is not accessible.");
+}

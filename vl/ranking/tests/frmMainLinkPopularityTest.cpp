@@ -1,6 +1,7 @@
 // The link popularity window from the real main window: the Tools menu shows its one instance, and the
 // main window's close unloads it, even in the middle of a check, which writes its state.
 #include "vl/mainwindow/tests/MainWindowFixture.h"
+#include "vl/mainwindow/tests/SigtermInABox.h"
 
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
@@ -19,19 +20,24 @@
 using namespace vl;
 using orvel::test::LocalServer;
 using platform::ui::DialogSeam;
+using vl::test::SigtermInABoxTest;
 
 namespace {
+
+// As the program registers it.
+void registerLinkPopularity() {
+    RegisterFormFactory(QStringLiteral("frmLinkPopularity"), [](QWidget* parent) {
+        auto* window = new frmLinkPopularity(parent);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
 
 class MainWindowLinkPopularityTest : public vl::test::MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        // As the program registers it.
-        RegisterFormFactory(QStringLiteral("frmLinkPopularity"), [](QWidget* parent) {
-            auto* window = new frmLinkPopularity(parent);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        });
+        registerLinkPopularity();
         writeProjectFile("[Alpha]\r\nHome\r\n");
     }
 
@@ -78,4 +84,19 @@ TEST_F(MainWindowLinkPopularityTest, ToolsMenuShowsOneWindowThatTheMainWindowUnl
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(readFile(ProgramFolder() + QStringLiteral("LinkPopularity.dat")),
               "Domain=" + domain + "\r\nselected=-1\r\nOnline=0\r\nHolder=\r\n\r\n");
+}
+
+// The link popularity window opened from the Tools menu without its engine data: its making says so in a box, and
+// the program is ended while that box is open.
+ORVEL_TEST_CHILD(sigtermInTheLinkPopularityBox) {
+    vl::test::setUpMainWindowStandIns();
+    registerLinkPopularity();
+    g_sRankingEngineFile = WindowsFolder() + QStringLiteral("ovreng4.dat");
+    return vl::test::endBySigtermInTheBoxOf([](frmMain& window) { window.menus().mnuToolsItems[7]->trigger(); });
+}
+
+// SIGTERM while the link popularity window says its engine data is missing: vl ends by itself with nothing more
+// shown; the window's making that the end interrupted touches nothing the end let go.
+TEST_F(SigtermInABoxTest, SigtermWhileTheLinkPopularityWindowSaysItsEngineDataIsMissingEndsCleanly) {
+    expectCleanEnd("sigtermInTheLinkPopularityBox", {}, "Engine Data file is missing or corrupted");
 }
