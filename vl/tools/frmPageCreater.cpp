@@ -25,6 +25,7 @@
 #include "vl/projects/frmProfile.h"
 #include "vl/ranking/frmToolTitleBar.h"
 #include "vl/tools/DoorwayPage.h"
+#include "vl/tools/FetchedFields.h"
 #include "vl/tools/PageCreatorFile.h"
 #include "vl/tools/modMetaTag.h"
 
@@ -49,7 +50,6 @@
 #include <QUrl>
 
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -894,52 +894,29 @@ void frmPageCreater::fillFetched(const QString& page) {
     // The values as a browser reads them, in the boxes as the page's HTML (they hold markup).
     const PageMetaTags read = ReadPageMetaTagTexts(page);
     toBox(txtBody, fetchedText(read.body));
-    struct Field {
-        const char* name;
-        const std::optional<QString>& value;
-        std::function<QString()> shown;
-        std::function<void(const QString&)> set;
-    };
-    const Field fields[] = {
-        {"Title", read.title, [this] { return txtTitle->text(); }, [this](const QString& v) { txtTitle->setText(v); }},
+    const std::vector<FetchedField> fields{
+        {"Title", read.title, [this] { return txtTitle->text(); },
+         [this](const QString& v) { txtTitle->setText(v.toHtmlEscaped()); }},
         {"Keywords", read.keywords, [this] { return txtKeyword->text(); },
-         [this](const QString& v) { txtKeyword->setText(v); }},
+         [this](const QString& v) { txtKeyword->setText(v.toHtmlEscaped()); }},
         {"Description", read.description, [this] { return fromBox(txtDescription); },
-         [this](const QString& v) { toBox(txtDescription, v); }},
+         [this](const QString& v) { toBox(txtDescription, v.toHtmlEscaped()); }},
     };
-    // A field the page lacks keeps what its box holds until the user says otherwise.
-    QStringList lacking;
-    QList<QPair<int, QString>> kept; // the field, what its box holds
-    for (int i = 0; i < int(std::size(fields)); ++i) {
-        if (fields[i].value)
-            fields[i].set(fields[i].value->toHtmlEscaped());
-        else if (!fields[i].shown().isEmpty()) {
-            lacking << QLatin1String(fields[i].name);
-            kept.append({i, fields[i].shown()});
-        }
-    }
+    const LackingFields lacking = FillFetchedFields(fields);
     if (lacking.isEmpty())
         return;
     // Asked once the reply's handling is over; the answer empties only a box still holding what it held
     // then, on the page the fetch was for.
-    const QString address = m_sFetchURL, names = lacking.join(QStringLiteral(" and ")), pageName = m_sFetchPage;
-    QTimer::singleShot(0, this, [this, address, names, pageName, kept] {
+    const QString address = m_sFetchURL, pageName = m_sFetchPage;
+    QTimer::singleShot(0, this, [this, address, pageName, fields, lacking] {
         const int answer =
             msgBox(message(QStringLiteral("Msg118"),
-                           QStringLiteral("The page '") + address + QStringLiteral("' has no ") + names +
+                           QStringLiteral("The page '") + address + QStringLiteral("' has no ") + lacking.joined() +
                                QStringLiteral(".\r\n\r\nDo you want to empty these boxes? No keeps what they hold."),
-                           {address, names}),
+                           {address, lacking.joined()}),
                    platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2, m_sTitle);
-        if (answer != platform::vbYes || cboName->currentText() != pageName)
-            return;
-        for (const auto& [field, was] : kept) {
-            if (field == 0 && txtTitle->text() == was)
-                txtTitle->clear();
-            else if (field == 1 && txtKeyword->text() == was)
-                txtKeyword->clear();
-            else if (field == 2 && fromBox(txtDescription) == was)
-                toBox(txtDescription, QString());
-        }
+        if (answer == platform::vbYes && cboName->currentText() == pageName)
+            EmptyLackingFields(fields, lacking);
     });
 }
 
