@@ -6,10 +6,10 @@
 #include <QString>
 #include <vector>
 
-// The pages a fill from a page (Load Site Info, Import Meta Tag) is tried with, and what its title, keywords
-// and description boxes hold after it when they held kOldTitle, kOldKeywords and kOldDescription before:
-// UTF-16 in either byte order with its mark, text before <html>, a page lacking keywords, a page of a title
-// alone, UTF-16 without its mark (no text a browser can read), values written with character references
+// The pages a fill from a page (Load Site Info, Import Meta Tag, Load From Website) is tried with, and what its
+// title, keywords and description boxes hold after it when they held kOldTitle, kOldKeywords and kOldDescription
+// before: UTF-16 in either byte order with its mark, text before <html>, a page lacking keywords, a page of a
+// title alone, UTF-16 without its mark (no text a browser can read), values written with character references
 // (the boxes hold the text a browser shows) and heads written in the ways sites write them.
 namespace orvel::test {
 
