@@ -34,6 +34,22 @@ void BM_ScriptsWithoutEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptsWithoutEnd)->Arg(400 * 1024)->Arg(10 * 1024 * 1024)->Unit(benchmark::kMillisecond);
 
+// The boxes' reading of a page's head on its hostile shapes: a tag of ever new attribute names, comments
+// full of dashes, titles and scripts whose end tags never come, each repeated to the given size.
+void BM_PageMetaTagTextsOfHostileHeads(benchmark::State& state) {
+    QString attributes = QStringLiteral("<meta ");
+    for (int i = 0; attributes.size() < state.range(0) / 4; ++i)
+        attributes += u'a' + QString::number(i) + u' ';
+    const QString page = attributes + QStringLiteral(">") +
+                         QStringLiteral("<!-- -- - ").repeated(int(state.range(0)) / 40) + QStringLiteral("-->") +
+                         QStringLiteral("<script></scrip").repeated(int(state.range(0)) / 60) +
+                         QStringLiteral("<title></titl").repeated(int(state.range(0)) / 52);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vl::ReadPageMetaTagTexts(page));
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+BENCHMARK(BM_PageMetaTagTextsOfHostileHeads)->Arg(1024 * 1024)->Arg(16 * 1024 * 1024)->Unit(benchmark::kMillisecond);
+
 QString differentEscapes(int count) {
     QString text;
     for (int i = 0; i < count; ++i)

@@ -6,11 +6,11 @@
 #include <QString>
 #include <vector>
 
-// The pages a fill from a page (Load Site Info, Import Meta Tag) is tried with, and what its title, keywords
-// and description boxes hold after it when they held kOldTitle, kOldKeywords and kOldDescription before:
-// UTF-16 in either byte order with its mark, text before <html>, a page lacking keywords, a page of a title
-// alone, UTF-16 without its mark (no text a browser can read), and values written with character references
-// (the boxes hold the text a browser shows).
+// The pages a fill from a page (Load Site Info, Import Meta Tag, Load From Website) is tried with, and what its
+// title, keywords and description boxes hold after it when they held kOldTitle, kOldKeywords and kOldDescription
+// before: UTF-16 in either byte order with its mark, text before <html>, a page lacking keywords, a page of a
+// title alone, UTF-16 without its mark (no text a browser can read), values written with character references
+// (the boxes hold the text a browser shows) and heads written in the ways sites write them.
 namespace orvel::test {
 
 inline const QString kOldTitle = QStringLiteral("Old title");
@@ -43,6 +43,15 @@ inline std::vector<FilledPage> filledPages() {
          "<html><head><title>Tom &amp; Jerry &#65;&eacute;&nbsp;x</title><meta name=\"keywords\" content=\"a&amp;b, "
          "&#65;, caf&eacute;\"><meta name=\"description\" content=\"Tom&nbsp;&amp; Jerry\"></head></html>",
          QStringLiteral(u"Tom & Jerry Aé\u00A0x"), QStringLiteral(u"a&b, A, café"), QStringLiteral(u"Tom & Jerry"), ""},
+        // A head as sites write it: "/>" closing, values in single quotes, "content" before "name", a ">" inside
+        // a value, a title with attributes after a script that writes one, a field of another name and an old
+        // tag in a comment.
+        {"written-heads",
+         "<html><head><script>document.write('<title>script</title>');</script><title lang=\"en\">T4</title>"
+         "<meta content='k4, x' name='keywords' /><meta name=\"description\" content=\"a > b\" />"
+         "<meta property=\"og:description\" content=\"social\" /><!-- <meta name=\"keywords\" content=\"old\"> -->"
+         "</head><body>x</body></html>",
+         "T4", "k4, x", "a > b", ""},
     };
 }
 

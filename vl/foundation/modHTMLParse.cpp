@@ -111,14 +111,183 @@ PageMetaTags ReadPageMetaTags(const QString& page) {
     return read;
 }
 
+namespace {
+
+// The title and the keywords and description meta tags of a page, its tags read as a browser's tokenizer
+// reads them: attribute values by their quotes (single, double or none, a closing "/>" no part of them),
+// a tag's end outside its quotes, comments and the text of scripts, styles and the like holding no tags,
+// a tag with attributes still its tag ("<title lang=en>"), and a meta tag's field named by its name
+// attribute alone ("og:description" is another field).
+class HeadTagReader {
+public:
+    explicit HeadTagReader(const QString& page) : m_s(page) {}
+
+    void read(PageMetaTags& out) {
+        bool inHead = true;
+        while (m_pos < m_s.size()) {
+            const qsizetype lt = m_s.indexOf(u'<', m_pos);
+            if (lt < 0)
+                return;
+            m_pos = lt + 1;
+            if (startsWith(u"!--")) {
+                comment();
+            } else if (at(0) == u'!' || at(0) == u'?') {
+                m_pos = past(u'>'); // a doctype, or markup a browser reads as a comment
+            } else if (at(0) == u'/' && isLetter(at(1))) {
+                ++m_pos;
+                const QString name = tagName();
+                attributes(); // an end tag's attributes are read and dropped
+                if (name == u"head")
+                    inHead = false;
+            } else if (at(0) == u'/') {
+                m_pos = past(u'>');
+            } else if (isLetter(at(0))) {
+                const QString name = tagName();
+                const std::optional<MetaAttributes> attrs = attributes();
+                if (!attrs)
+                    return; // the page ends inside the tag: a browser drops it
+                if (name == u"body") {
+                    inHead = false;
+                } else if (name == u"meta" && inHead) {
+                    meta(*attrs, out);
+                } else if (name == u"title") {
+                    const qsizetype begin = m_pos;
+                    const qsizetype end = endTag(name);
+                    if (end < 0)
+                        return; // an unclosed title ends the page as its text: no title is read
+                    if (!out.title)
+                        out.title = FlattenLineBreaks(
+                            DecodeCharacterReferences(QStringView(m_s).mid(begin, end - begin), false));
+                } else if (name == u"plaintext") {
+                    return;
+                } else if (name == u"script" || name == u"style" || name == u"textarea" || name == u"xmp" ||
+                           name == u"iframe" || name == u"noembed" || name == u"noframes") {
+                    if (endTag(name) < 0)
+                        return;
+                }
+            }
+        }
+    }
+
+private:
+    static bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
+    static bool isLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+    QChar at(qsizetype offset) const { return m_pos + offset < m_s.size() ? m_s.at(m_pos + offset) : QChar(); }
+    bool startsWith(QStringView what) const { return QStringView(m_s).mid(m_pos).startsWith(what); }
+    qsizetype past(QChar c) const {
+        const qsizetype found = m_s.indexOf(c, m_pos);
+        return found < 0 ? m_s.size() : found + 1;
+    }
+    void comment() {
+        m_pos += 3;
+        // "<!-->" and "<!--->" are empty comments; "--!>" ends one as "-->" does.
+        if (startsWith(u">") || startsWith(u"->")) {
+            m_pos = past(u'>');
+            return;
+        }
+        for (qsizetype i = m_pos; (i = m_s.indexOf(QLatin1String("--"), i)) >= 0; ++i) {
+            const QStringView rest = QStringView(m_s).mid(i + 2);
+            if (rest.startsWith(u'>') || rest.startsWith(u"!>")) {
+                m_pos = i + (rest.startsWith(u'>') ? 3 : 4);
+                return;
+            }
+        }
+        m_pos = m_s.size();
+    }
+    QString tagName() {
+        const qsizetype begin = m_pos;
+        while (m_pos < m_s.size() && !isSpace(m_s.at(m_pos)) && m_s.at(m_pos) != u'/' && m_s.at(m_pos) != u'>')
+            ++m_pos;
+        return m_s.mid(begin, m_pos - begin).toLower();
+    }
+    // The attributes of a tag that a meta tag's reading uses: the first of each name counts, as in browsers.
+    struct MetaAttributes {
+        std::optional<QString> name, content;
+    };
+    // A tag's attributes, past its ">"; none when the page ends inside the tag.
+    std::optional<MetaAttributes> attributes() {
+        MetaAttributes out;
+        for (;;) {
+            while (m_pos < m_s.size() && (isSpace(m_s.at(m_pos)) || m_s.at(m_pos) == u'/'))
+                ++m_pos;
+            if (m_pos >= m_s.size())
+                return std::nullopt;
+            if (m_s.at(m_pos) == u'>') {
+                ++m_pos;
+                return out;
+            }
+            const qsizetype nameBegin = m_pos++; // a first "=" belongs to the name
+            while (m_pos < m_s.size() && !isSpace(m_s.at(m_pos)) && m_s.at(m_pos) != u'/' && m_s.at(m_pos) != u'>' &&
+                   m_s.at(m_pos) != u'=')
+                ++m_pos;
+            const QString name = m_s.mid(nameBegin, m_pos - nameBegin).toLower();
+            qsizetype i = m_pos;
+            while (i < m_s.size() && isSpace(m_s.at(i)))
+                ++i;
+            QString value;
+            if (i < m_s.size() && m_s.at(i) == u'=') {
+                ++i;
+                while (i < m_s.size() && isSpace(m_s.at(i)))
+                    ++i;
+                if (i < m_s.size() && (m_s.at(i) == u'"' || m_s.at(i) == u'\'')) {
+                    const qsizetype close = m_s.indexOf(m_s.at(i), i + 1);
+                    if (close < 0)
+                        return std::nullopt;
+                    value = m_s.mid(i + 1, close - i - 1);
+                    m_pos = close + 1;
+                } else {
+                    const qsizetype begin = i;
+                    while (i < m_s.size() && !isSpace(m_s.at(i)) && m_s.at(i) != u'>')
+                        ++i;
+                    value = m_s.mid(begin, i - begin);
+                    m_pos = i;
+                }
+            }
+            std::optional<QString>* kept = name == u"name" ? &out.name : name == u"content" ? &out.content : nullptr;
+            if (kept && !*kept)
+                *kept = DecodeCharacterReferences(value, true);
+        }
+    }
+    // Where the end tag of `name` begins (the text ends there), m_pos past that end tag; -1 when the page
+    // has none.
+    qsizetype endTag(const QString& name) {
+        for (qsizetype i = m_pos; (i = m_s.indexOf(QLatin1String("</"), i)) >= 0; ++i) {
+            const QStringView rest = QStringView(m_s).mid(i + 2);
+            if (!rest.startsWith(name, Qt::CaseInsensitive))
+                continue;
+            const QChar after = rest.size() > name.size() ? rest.at(name.size()) : QChar();
+            if (!isSpace(after) && after != u'/' && after != u'>')
+                continue;
+            m_pos = i + 2 + name.size();
+            if (!attributes())
+                m_pos = m_s.size();
+            return i;
+        }
+        return -1;
+    }
+    static void meta(const MetaAttributes& attrs, PageMetaTags& out) {
+        const std::optional<QString>& name = attrs.name;
+        const std::optional<QString>& content = attrs.content;
+        if (!name || !content)
+            return;
+        // A later tag of a field gives its value, as the page's plain reading has it.
+        const QString field = name->trimmed();
+        if (field.compare(QLatin1String("keywords"), CI) == 0)
+            out.keywords = *content;
+        else if (field.compare(QLatin1String("description"), CI) == 0)
+            out.description = *content;
+    }
+
+    const QString& m_s;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
 PageMetaTags ReadPageMetaTagTexts(const QString& page) {
-    PageMetaTags read = ReadPageMetaTags(page);
-    // A reference may stand for a line break ("&#10;"): the title is flattened once decoded.
-    if (read.title)
-        read.title = FlattenLineBreaks(DecodeCharacterReferences(*read.title, false));
-    for (std::optional<QString>* value : {&read.keywords, &read.description})
-        if (*value)
-            **value = DecodeCharacterReferences(**value, true);
+    PageMetaTags read;
+    read.body = ReadPageMetaTags(page).body;
+    HeadTagReader(page).read(read);
     return read;
 }
 

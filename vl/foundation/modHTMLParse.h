@@ -20,9 +20,11 @@ struct PageMetaTags {
     QString body;
 };
 PageMetaTags ReadPageMetaTags(const QString& page);
-// The same, each value as a browser reads it, for boxes that hold text rather than markup: its character
-// references decoded ("&amp;" is "&", "&eacute;" is "é"; the title's as element text, the meta contents' as
-// attribute values), and the title's line breaks made blanks.
+// The same, each value as a browser reads it, for boxes that hold text rather than markup: the tags read by
+// their quoting (a closing "/>", single quotes, "content" before "name"), a meta tag's field by its name
+// attribute alone, nothing inside comments or scripts; its character references decoded ("&amp;" is "&",
+// "&eacute;" is "é"; the title's as element text, the meta contents' as attribute values), and the title's
+// line breaks made blanks.
 PageMetaTags ReadPageMetaTagTexts(const QString& page);
 
 // Whether a fetched page is text that the page tools can read: one holding NUL characters is not (a

@@ -626,8 +626,11 @@ void ProfileUrlPage::cmdMetaTag_Click() {
 void ProfileUrlPage::getMetaTag(const QString& url, qint32 status, const QString& data) {
     using namespace platform;
     using namespace platform::ui;
+    bool unreadable = false;
     try {
-        if (pageArrived(status, data)) {
+        const bool arrived = pageArrived(status, data);
+        unreadable = arrived && !IsReadablePage(data); // no window of empty boxes for a page that is no text
+        if (arrived && !unreadable) {
             // The values as Load Site Info would fill them in.
             const PageMetaTags read = ReadPageMetaTagTexts(data);
             // A window of its own per request; it outlives the editor.
@@ -637,7 +640,7 @@ void ProfileUrlPage::getMetaTag(const QString& url, qint32 status, const QString
             popup->txtSiteTitle->setText(read.title.value_or(QString()));
             popup->txtKeywords->setPlainText(read.keywords.value_or(QString()));
             popup->txtDescription->setPlainText(read.description.value_or(QString()));
-        } else {
+        } else if (!unreadable) {
             msgBox(
                 message(QStringLiteral("Msg110"),
                         QStringLiteral("Unable to retrieve meta tag(s) from this web site.\r\n\r\nPlease verify your "
@@ -649,6 +652,22 @@ void ProfileUrlPage::getMetaTag(const QString& url, qint32 status, const QString
         WriteErrorLog(QStringLiteral("Module: getMetaTag\r\n") + error.description());
     }
     endRequest();
+    if (unreadable)
+        sayUnreadable(url);
+}
+
+void ProfileUrlPage::sayUnreadable(const QString& url) {
+    // Said once the reply's handling is over.
+    const QString shown = ShortForDisplay(url);
+    QTimer::singleShot(0, this, [this, shown] {
+        platform::ui::msgBox(
+            message(QStringLiteral("Msg131"),
+                    QStringLiteral("The page %1 cannot be read: it is not a text page (UTF-16 text needs its "
+                                   "byte-order mark). Nothing was filled.")
+                        .arg(shown),
+                    {shown}),
+            platform::vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
+    });
 }
 
 void ProfileUrlPage::cmdFillMetaTag_Click() {
@@ -745,14 +764,7 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
     const QString shown = ShortForDisplay(url);
     // Said once the reply's handling is over, and before anything can be saved.
     if (unreadable) {
-        QTimer::singleShot(0, this, [this, shown] {
-            msgBox(message(QStringLiteral("Msg131"),
-                           QStringLiteral("The page %1 cannot be read: it is not a text page (UTF-16 text needs its "
-                                          "byte-order mark). Nothing was filled.")
-                               .arg(shown),
-                           {shown}),
-                   vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
-        });
+        sayUnreadable(url);
         return;
     }
     if (!cut.isEmpty()) {

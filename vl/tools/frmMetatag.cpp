@@ -23,6 +23,7 @@
 #include "vl/net/frmHTTP.h"
 #include "vl/projects/clsURL.h"
 #include "vl/projects/frmProfile.h"
+#include "vl/tools/FetchedFields.h"
 #include "vl/tools/FolderList.h"
 #include "vl/tools/PageFile.h"
 #include "vl/tools/modMetaTag.h"
@@ -1206,54 +1207,29 @@ void frmMetatag::fillImported(const QString& page) {
     // The boxes take the page's values read as a browser reads them (its character references decoded),
     // since what they hold is written as it is.
     const PageMetaTags read = ReadPageMetaTagTexts(page);
-    struct Field {
-        const char* name;
-        const std::optional<QString>& value;
-        std::function<QString()> shown;
-        std::function<void(const QString&)> set;
-    };
-    const Field fields[] = {
+    const std::vector<FetchedField> fields{
         {"Title", read.title, [this] { return txtTitle->text(); }, [this](const QString& v) { txtTitle->setText(v); }},
         {"Keywords", read.keywords, [this] { return txtKeyword->toPlainText(); },
          [this](const QString& v) { txtKeyword->setPlainText(v); }},
         {"Description", read.description, [this] { return txtDescription->toPlainText(); },
          [this](const QString& v) { txtDescription->setPlainText(v); }},
     };
-    // A field the page lacks keeps what its box holds until the user says otherwise.
-    QStringList lacking;
-    QList<QPair<QString, QString>> kept; // the field, what its box holds
-    for (const Field& field : fields) {
-        if (field.value) {
-            field.set(*field.value);
-        } else if (!field.shown().isEmpty()) {
-            lacking << QLatin1String(field.name);
-            kept.append({QLatin1String(field.name), field.shown()});
-        }
-    }
+    const LackingFields lacking = FillFetchedFields(fields);
     if (lacking.isEmpty())
         return;
     // Asked once the reply's handling is over; the answer empties only a box still holding what it held
     // then, on the page the import was for.
     const QString target = importTarget();
-    const QString names = lacking.join(QStringLiteral(" and "));
     const QString address = m_sURL;
-    QTimer::singleShot(0, this, [this, target, names, address, kept] {
+    QTimer::singleShot(0, this, [this, target, address, fields, lacking] {
         const int answer = showMessage(
             message(QStringLiteral("Msg128"),
-                    QStringLiteral("The page '") + address + QStringLiteral("' has no ") + names +
+                    QStringLiteral("The page '") + address + QStringLiteral("' has no ") + lacking.joined() +
                         QStringLiteral(".\r\n\r\nDo you want to empty these boxes? No keeps what they hold."),
-                    {address, names}),
+                    {address, lacking.joined()}),
             platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2);
-        if (answer != platform::vbYes || importTarget() != target)
-            return;
-        for (const auto& [name, was] : kept) {
-            if (name == QLatin1String("Title") && txtTitle->text() == was)
-                txtTitle->clear();
-            else if (name == QLatin1String("Keywords") && txtKeyword->toPlainText() == was)
-                txtKeyword->clear();
-            else if (name == QLatin1String("Description") && txtDescription->toPlainText() == was)
-                txtDescription->clear();
-        }
+        if (answer == platform::vbYes && importTarget() == target)
+            EmptyLackingFields(fields, lacking);
     });
 }
 

@@ -25,6 +25,7 @@
 #include "vl/projects/frmProfile.h"
 #include "vl/ranking/frmToolTitleBar.h"
 #include "vl/tools/DoorwayPage.h"
+#include "vl/tools/FetchedFields.h"
 #include "vl/tools/PageCreatorFile.h"
 #include "vl/tools/modMetaTag.h"
 
@@ -45,10 +46,12 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace vl {
@@ -847,14 +850,20 @@ void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& d
             main->setProgressValue(2);
         if (left) {
             // Nothing is filled; the status line says so below.
+        } else if (!data.isEmpty() && status == 200 && !IsReadablePage(data)) {
+            // Nothing of a page that is no text is filled; said once the reply's handling is over.
+            const QString address = m_sFetchURL;
+            QTimer::singleShot(0, this, [this, address] {
+                msgBox(message(QStringLiteral("Msg117"),
+                               QStringLiteral("The page '") + address +
+                                   QStringLiteral("' cannot be read: it is not a text page (UTF-16 text needs its "
+                                                  "byte-order mark). Nothing was filled."),
+                               {address}),
+                       platform::vbExclamation, m_sTitle);
+            });
         } else if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
-            QString keywords, description, title, body;
-            retrieveMetaTag(data, keywords, description, title, body);
-            txtTitle->setText(fetchedText(FlattenLineBreaks(title)));
-            txtKeyword->setText(fetchedText(keywords));
-            toBox(txtDescription, fetchedText(description));
-            toBox(txtBody, fetchedText(body));
+            fillFetched(data);
         } else {
             // The address asked for, whatever the box holds by now.
             const QString& linked = m_sFetchURL;
@@ -879,6 +888,36 @@ void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& d
                                     .arg(m_sFetchURL, m_sFetchPage, m_sFetchSite));
     }
     platform::setMousePointer(platform::vbDefault);
+}
+
+void frmPageCreater::fillFetched(const QString& page) {
+    // The values as a browser reads them, in the boxes as the page's HTML (they hold markup).
+    const PageMetaTags read = ReadPageMetaTagTexts(page);
+    toBox(txtBody, fetchedText(read.body));
+    const std::vector<FetchedField> fields{
+        {"Title", read.title, [this] { return txtTitle->text(); },
+         [this](const QString& v) { txtTitle->setText(v.toHtmlEscaped()); }},
+        {"Keywords", read.keywords, [this] { return txtKeyword->text(); },
+         [this](const QString& v) { txtKeyword->setText(v.toHtmlEscaped()); }},
+        {"Description", read.description, [this] { return fromBox(txtDescription); },
+         [this](const QString& v) { toBox(txtDescription, v.toHtmlEscaped()); }},
+    };
+    const LackingFields lacking = FillFetchedFields(fields);
+    if (lacking.isEmpty())
+        return;
+    // Asked once the reply's handling is over; the answer empties only a box still holding what it held
+    // then, on the page the fetch was for.
+    const QString address = m_sFetchURL, pageName = m_sFetchPage;
+    QTimer::singleShot(0, this, [this, address, pageName, fields, lacking] {
+        const int answer =
+            msgBox(message(QStringLiteral("Msg118"),
+                           QStringLiteral("The page '") + address + QStringLiteral("' has no ") + lacking.joined() +
+                               QStringLiteral(".\r\n\r\nDo you want to empty these boxes? No keeps what they hold."),
+                           {address, lacking.joined()}),
+                   platform::vbYesNo | platform::vbQuestion | platform::vbDefaultButton2, m_sTitle);
+        if (answer == platform::vbYes && cboName->currentText() == pageName)
+            EmptyLackingFields(fields, lacking);
+    });
 }
 
 // ---- Pages --------------------------------------------------------------------------------------------

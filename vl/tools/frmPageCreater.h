@@ -146,6 +146,8 @@ private:
     void fieldChanged();
     void showTips(QWidget* field);
     void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
+    // The page's values into the boxes; a field the page lacks is emptied only at the user's word.
+    void fillFetched(const QString& page);
     void releaseHttp();
 
     QString message(const QString& key, const QString& english, const QStringList& values = {}) const;

@@ -113,6 +113,41 @@ TEST(modHTMLParse, retrieveMetaTagTitle) {
         EXPECT_EQ(read(c.page).title, c.title) << s(c.page);
 }
 
+// The boxes' reading: the page's tags as a browser's tokenizer reads them. "-" stands for a field the page
+// lacks.
+TEST(modHTMLParse, PageMetaTagTextsReadTagsAsBrowsersDo) {
+    const struct {
+        QString page, title, keywords, description;
+    } cases[] = {
+        {"<meta name=\"keywords\" content=\"k\" /><meta name='description' content='d'>", "-", "k", "d"},
+        {"<meta content=\"k\" name=\"keywords\"><meta NAME=Description CONTENT=d/>", "-", "k", "d/"},
+        {"<meta name=\"description\" content=\"a > b\"><title id=\"t\">T</title >", "T", "-", "a > b"},
+        // Another field that holds the word, and a meta tag without a name or a content, give nothing.
+        {"<meta property=\"og:description\" content=\"o\"><meta name=\"twitter:keywords\" content=\"t\">", "-", "-",
+         "-"},
+        {"<meta name=\"keywords\"><meta content=\"c\"><meta name=keywords content>", "-", "", "-"},
+        // Comments, scripts and styles hold no tags; "<!-->" is an empty comment and "--!>" ends one.
+        {"<!-- <title>A</title> --><!--><title>B</title>", "B", "-", "-"},
+        {"<!-- x --!><script>'<meta name=keywords content=s>'</script ><title>C</title>", "C", "-", "-"},
+        {"<style>a<title>s</title></style><meta name=description content=\"e\">", "-", "-", "e"},
+        {"<!-- never closed <title>D</title>", "-", "-", "-"},
+        // After the head's end meta tags are the body's; a title in the body is still the page's.
+        {"<head></head><meta name=keywords content=late><body><title>E &amp; F</title>", "E & F", "-", "-"},
+        // A page that ends inside a tag or a title: a browser drops the tag and reads no title.
+        {"<title>G</title><meta name=\"keywords\" content=\"open", "G", "-", "-"},
+        {"<title>never closed", "-", "-", "-"},
+        // Of two attributes of a name the first counts; of two tags of a field the later one.
+        {"<meta name=keywords name=x content=1 content=2><meta name=keywords content=3>", "-", "3", "-"},
+    };
+    const auto shown = [](const std::optional<QString>& value) { return value.value_or(QStringLiteral("-")); };
+    for (const auto& c : cases) {
+        const PageMetaTags read = ReadPageMetaTagTexts(c.page);
+        EXPECT_EQ(shown(read.title), c.title) << s(c.page);
+        EXPECT_EQ(shown(read.keywords), c.keywords) << s(c.page);
+        EXPECT_EQ(shown(read.description), c.description) << s(c.page);
+    }
+}
+
 TEST(modHTMLParse, StripHTMLTags) {
     const QString rule = "\r\n" + QString(50, u'-') + "\r\n";
     const struct {

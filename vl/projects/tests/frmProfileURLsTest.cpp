@@ -652,6 +652,23 @@ TEST_F(frmProfileURLsTest, MetaTagShowsThePagesTagsOrSaysItCannot) {
     EXPECT_EQ(shown.icon, MsgBoxIcon::Information);
     EXPECT_EQ(shown.title, "Web Site Profile");
     EXPECT_EQ(mousePointer(), vbDefault);
+
+    // A page that is no text shows no window of empty boxes: it is said.
+    const QString unreadable =
+        url("/reply?status=200&body=" +
+            QString::fromLatin1(orvel::test::utf16Bytes("<title>T</title>", false, false).toPercentEncoding()));
+    load({unreadable});
+    select({1});
+    DialogSeam::queueButton(vbOK);
+    QTest::mouseClick(m_editor->urls().cmdMetaTag, Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+    EXPECT_EQ(shownMetaTag(), popup);
+    EXPECT_EQ(
+        DialogSeam::lastShown().text,
+        "The page " + ShortForDisplay(unreadable) +
+            " cannot be read: it is not a text page (UTF-16 text needs its byte-order mark). Nothing was filled.");
+    EXPECT_EQ(enabledStates(), "111111");
 }
 
 TEST_F(frmProfileURLsTest, LoadSiteInfoFillsTheSiteFieldsFromAServedPage) {

@@ -14,6 +14,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/LoopbackFtp.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/PageSamples.h"
 #include "tests/support/ScriptedHttpServer.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/foundation/modGlobals.h"
@@ -571,6 +572,59 @@ TEST_F(frmPageCreaterTest, LoadFromProfileAndFromWebSite) {
     m_window->cmdFromWebSite->click();
     EXPECT_EQ(shownTexts().last(),
               "Invalid Linked URL. Please specify a valid web site URL in the 'Linked URL' box and try again.");
+}
+
+// Load From Website reads pages as Load Site Info does: by their byte-order mark, past text before <html>, their
+// tags as a browser reads them. A field the page lacks keeps what its box holds unless the user says to empty
+// it (No is the answer offered), and a page that is no text fills nothing and says so. The boxes hold the
+// page's HTML: the values as a browser shows them, escaped.
+TEST_F(frmPageCreaterTest, LoadFromWebsiteReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    using namespace orvel::test;
+    open();
+    newPage("web");
+    for (const FilledPage& c : filledPages()) {
+        SCOPED_TRACE(c.name);
+        m_window->txtTitle->setText(kOldTitle);
+        m_window->txtKeyword->setText(kOldKeywords);
+        m_window->txtDescription->setPlainText(kOldDescription);
+        const QString address = QStringLiteral("http://127.0.0.1:%1/reply?status=200&body=").arg(server.port()) +
+                                QString::fromLatin1(c.body.toPercentEncoding());
+        if (!c.lacking.isEmpty())
+            DialogSeam::queueButton(vbNo);
+        if (c.unreadable)
+            DialogSeam::queueButton(vbOK);
+        m_host->progress.clear();
+        m_window->cboLinkedURL->setEditText(address);
+        m_window->cmdFromWebSite->click();
+        ASSERT_TRUE(waitUntil([&] { return m_host->progress.contains("hide"); }, 30000));
+        ASSERT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_window->txtTitle->text(), c.title.toHtmlEscaped());
+        EXPECT_EQ(m_window->txtKeyword->text(), c.keywords.toHtmlEscaped());
+        EXPECT_EQ(m_window->txtDescription->toPlainText(), c.description.toHtmlEscaped());
+        const ShownDialog said = DialogSeam::lastShown();
+        if (!c.lacking.isEmpty()) {
+            EXPECT_EQ(said.text, "The page '" + address + "' has no " + c.lacking +
+                                     ".\r\n\r\nDo you want to empty these boxes? No keeps what they hold.");
+            EXPECT_EQ(said.defaultButton, vbNo);
+        } else if (c.unreadable) {
+            EXPECT_EQ(said.text, "The page '" + address +
+                                     "' cannot be read: it is not a text page (UTF-16 text needs its byte-order "
+                                     "mark). Nothing was filled.");
+        }
+    }
+    // Yes empties the boxes of the fields the page lacks.
+    DialogSeam::queueButton(vbYes);
+    m_window->cboLinkedURL->setEditText(
+        QStringLiteral("http://127.0.0.1:%1/reply?status=200&body=%3Ctitle%3ET%3C%2Ftitle%3E").arg(server.port()));
+    m_window->cmdFromWebSite->click();
+    ASSERT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window->txtTitle->text(), "T");
+    EXPECT_EQ(m_window->txtKeyword->text(), "");
+    EXPECT_EQ(m_window->txtDescription->toPlainText(), "");
 }
 
 // A fetch from the web site fills the page it was asked for. When the user has gone to another page while
