@@ -82,20 +82,20 @@ void FTPUpload::route() {
     store(mayReplace() == Right::No);
 }
 
-// Whether the listing shows that the account may replace the server's copy: a plain file that anyone may write,
-// or that belongs to the account's owner or group with their write bit. A link, a folder, or a file whose
-// owner cannot be compared yet are not shown to be the account's.
+// Whether the listing shows that the server's copy may be replaced through a rename. The rename puts the part in
+// its place, and with it the part's owner, group and mode: only a plain file that shows the account's owner and
+// group and the mode the server gives the account's new files, with the owner's write bit, stays what it was but
+// for its bytes. Any other (another's file, even one anyone may write; a script with its execute bits; a link; a
+// folder) goes by STOR to its own name, which keeps the file's owner and mode and lets the server's permission
+// decide. Unknown until the account's own listing line has been seen.
 FTPUpload::Right FTPUpload::mayReplace() const {
     const QString& mode = m_existing->mode;
-    if (mode.size() < 10 || mode[0] != u'-')
+    if (mode.size() < 10 || mode[0] != u'-' || mode[2] != u'w')
         return Right::No;
-    if (mode[8] == u'w')
-        return Right::Yes;
     if (m_session.m_ownOwner.isEmpty())
         return Right::Unknown;
-    if (m_existing->owner == m_session.m_ownOwner && mode[2] == u'w')
-        return Right::Yes;
-    if (m_existing->group == m_session.m_ownGroup && mode[5] == u'w')
+    if (m_existing->owner == m_session.m_ownOwner && m_existing->group == m_session.m_ownGroup &&
+        mode == m_session.m_ownMode)
         return Right::Yes;
     return Right::No;
 }
@@ -200,6 +200,7 @@ void FTPUpload::learnOwner() {
             if (RemoteFileName(entry.name) == m_temporary) {
                 m_session.m_ownOwner = entry.owner;
                 m_session.m_ownGroup = entry.group;
+                m_session.m_ownMode = entry.mode;
                 if (mayReplace() == Right::Yes)
                     rename();
                 else

@@ -16,12 +16,13 @@
 // file was sent and, when not, why.
 //
 //   The local file is opened first: one that cannot be read is said, and no command goes out for it.
-//   The server's copy is looked at (LIST of its name; SIZE where the listing does not show it). A file the account
-//   may replace (none there; one anyone may write; one of the account's owner or group with its write bit) goes up
-//   under a temporary name (STOR), is checked (SIZE) and renamed over the server's copy (RNFR, RNTO) only once the
-//   server confirmed the whole transfer, so that a cut never leaves a partial file in place of a whole one. Where
-//   the listing does not show the account's owner yet, the part's own listing line shows it. A file the listing
-//   does not show to be the account's to replace goes by STOR to its own name: the server's permission decides.
+//   The server's copy is looked at (LIST of its name; SIZE where the listing does not show it). A file that a rename
+//   may replace (none there; one with the account's owner and group and the mode of its new files, with the owner's
+//   write bit) goes up under a temporary name (STOR), is checked (SIZE) and renamed over the server's copy (RNFR,
+//   RNTO) only once the server confirmed the whole transfer, so that a cut never leaves a partial file in place of a
+//   whole one. Where the listing does not show the account's owner and mode yet, the part's own listing line shows
+//   them. Any other goes by STOR to its own name: the server's permission decides, and its copy keeps its owner and
+//   mode.
 //   A file that fails deletes its part (DELE; where the server does not say it deleted it, a listing of its folder
 //   tells whether it is gone) or notes it for the next logon.
 namespace vl {

@@ -735,18 +735,25 @@ TEST_F(FTPClientScriptedTest, AStopBeforeAnyFileStartedGivesItsReason) {
 }
 
 // A file on the server that the listing shows the account may not write (another owner, no write bit for it) is
-// never replaced through a rename: it goes by STOR to its own name, and the server's refusal is said. A file the
-// account owns, or one anyone may write, is replaced through the rename as usual.
+// never replaced through a rename: it goes by STOR to its own name, and the server's refusal is said. Nor is one
+// that the rename would change but for its bytes (another's file that anyone may write, a script with its execute
+// bits, one with an access list): STOR to its own name keeps its owner and mode. Only the account's own, with the
+// mode of the account's new files (the part's), is replaced through the rename.
 TEST_F(FTPClientScriptedTest, AFileTheAccountMayNotWriteIsNeverReplacedByARename) {
     const struct {
         const char* name;
         QByteArray mode;
         bool refused;
+        bool renamed;
     } cases[] = {
-        {"another's, 644", "-rw-r--r-- 1 other other", true},
-        {"another's, 664 in another group", "-rw-rw-r-- 1 other staff", true},
-        {"the account's own, 644", "-rw-r--r-- 1 u u", false},
-        {"another's, 666", "-rw-rw-rw- 1 other other", false},
+        {"another's, 644", "-rw-r--r-- 1 other other", true, false},
+        {"another's, 664 in another group", "-rw-rw-r-- 1 other staff", true, false},
+        {"the account's own, 644", "-rw-r--r-- 1 u u", false, true},
+        {"another's, 666", "-rw-rw-rw- 1 other other", false, false},
+        {"the account's own, 755", "-rwxr-xr-x 1 u u", false, false},
+        {"the account's own, 664", "-rw-rw-r-- 1 u u", false, false},
+        {"the account's own, 444", "-r--r--r-- 1 u u", true, false},
+        {"the account's own, 644 with an access list", "-rw-r--r--+ 1 u u", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -757,7 +764,8 @@ TEST_F(FTPClientScriptedTest, AFileTheAccountMayNotWriteIsNeverReplacedByARename
             s.peer.readOnly << "page.html";
         ASSERT_TRUE(s.logOn());
         const bool sent = s.upload({writeFile("local/page.html", "ours")});
-        EXPECT_EQ(s.peer.received.filter("RNTO page.html").isEmpty(), c.refused) << s.text();
+        EXPECT_EQ(s.peer.received.filter("RNTO page.html").isEmpty(), !c.renamed) << s.text();
+        EXPECT_EQ(s.peer.received.filter(QRegularExpression("^STOR page.html$")).isEmpty(), c.renamed) << s.text();
         if (c.refused) {
             EXPECT_FALSE(sent);
             EXPECT_EQ(s.peer.files.value("page.html"), "theirs");

@@ -4,14 +4,17 @@
 #include "tests/support/FtpLeftovers.h"
 #include "tests/support/LoopbackVsftpd.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/QtPrintTo.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSignalSpy>
 
 #include <memory>
 
+#include <pwd.h>
 #include <sys/stat.h>
 
 using namespace vl;
@@ -82,6 +85,54 @@ TEST_F(FTPClientVsftpdTest, AFileTheAccountMayNotWriteIsNotReplaced) {
               "The file \"theirs.html\" was not sent: the server answered \"553 Could not create file.\".");
     EXPECT_EQ(QDir(server->uploads()).entryList(QDir::Files), QStringList{"theirs.html"}) << "a part stays";
     EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+    client.DisconnectSite();
+}
+
+// A new copy of a file keeps what the server's copy was but for its bytes: the account's script its execute bits,
+// another user's file that anyone may write its owner and mode, as a plain overwrite keeps them. The account's own
+// file with the mode of its new files is still replaced whole at once, through the rename (a new file in its place).
+TEST_F(FTPClientVsftpdTest, AReplacedFileKeepsItsOwnerAndMode) {
+    const passwd* ftp = ::getpwnam("ftp");
+    ASSERT_TRUE(ftp);
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool renamed;
+    } cases[] = {
+        {"script.cgi", ftp->pw_uid, ftp->pw_gid, 0755, false},
+        {"counter.txt", 0, 0, 0666, false},
+        {"page.html", ftp->pw_uid, ftp->pw_gid, 0644, true},
+    };
+    QMap<QString, ino_t> inodes;
+    for (const auto& c : cases) {
+        const QString path = server->uploads() + '/' + c.name;
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        ASSERT_EQ(::chown(path.toLocal8Bit().constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), c.mode), 0);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
+        inodes[c.name] = info.st_ino;
+    }
+    ASSERT_NO_FATAL_FAILURE(logOn());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(upload({writeFile(QStringLiteral("local/%1").arg(c.name), "new")}))
+            << text() << client.uploadError().toStdString();
+        const QString path = server->uploads() + '/' + c.name;
+        EXPECT_EQ(readFile(path), "new");
+        struct stat info {};
+        ASSERT_EQ(::stat(path.toLocal8Bit().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_ino != inodes[c.name], c.renamed);
+    }
+    EXPECT_EQ(QDir(server->uploads()).entryList({"*.part"}, QDir::Files), QStringList()) << "a part stays";
     client.DisconnectSite();
 }
 
