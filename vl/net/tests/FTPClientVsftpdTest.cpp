@@ -68,24 +68,42 @@ TEST_F(FTPClientVsftpdTest, AnUploadArrivesWhole) {
     client.DisconnectSite();
 }
 
-// A file in the account's folder that another user owns, readable but not writable for the account, is not
-// replaced: the server refuses its STOR, and the box says so in its words.
+// A file the account may not write (another user's, 644) is not replaced, even where the listing shows every file as
+// the account's (hide_ids): the server's refusal is said. The account's own file there is still replaced through the
+// rename (a new file in its place).
 TEST_F(FTPClientVsftpdTest, AFileTheAccountMayNotWriteIsNotReplaced) {
-    const QString theirs = server->uploads() + "/theirs.html";
-    {
-        QFile file(theirs);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("another user's page");
+    const passwd* ftp = ::getpwnam("ftp");
+    ASSERT_TRUE(ftp);
+    for (const QString& config : {QString(), QStringLiteral("hide_ids=YES\n")}) {
+        SCOPED_TRACE(config.toStdString());
+        server = std::make_unique<LoopbackVsftpd>();
+        ASSERT_TRUE(server->start(config)) << server->errorString().toStdString();
+        const QString theirs = server->uploads() + "/theirs.html";
+        const QString mine = server->uploads() + "/mine.html";
+        for (const QString& path : {theirs, mine}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("another user's page");
+            ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0644), 0);
+        }
+        ASSERT_EQ(::chown(mine.toLocal8Bit().constData(), ftp->pw_uid, ftp->pw_gid), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(mine.toLocal8Bit().constData(), &before), 0);
+        ASSERT_NO_FATAL_FAILURE(logOn());
+        EXPECT_FALSE(upload({writeFile("local/theirs.html", "ours")}));
+        EXPECT_EQ(readFile(theirs), "another user's page");
+        EXPECT_EQ(client.uploadError(),
+                  "The file \"theirs.html\" was not sent: the server answered \"553 Could not create file.\".");
+        EXPECT_TRUE(upload({writeFile("local/mine.html", "ours")})) << text();
+        EXPECT_EQ(readFile(mine), "ours");
+        struct stat after {};
+        ASSERT_EQ(::stat(mine.toLocal8Bit().constData(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "not replaced through the rename";
+        EXPECT_EQ(QDir(server->uploads()).entryList(QDir::Files), QStringList({"mine.html", "theirs.html"}))
+            << "a part stays";
+        EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
+        client.DisconnectSite();
     }
-    ASSERT_EQ(::chmod(theirs.toLocal8Bit().constData(), 0644), 0);
-    ASSERT_NO_FATAL_FAILURE(logOn());
-    EXPECT_FALSE(upload({writeFile("local/theirs.html", "ours")}));
-    EXPECT_EQ(readFile(theirs), "another user's page");
-    EXPECT_EQ(client.uploadError(),
-              "The file \"theirs.html\" was not sent: the server answered \"553 Could not create file.\".");
-    EXPECT_EQ(QDir(server->uploads()).entryList(QDir::Files), QStringList{"theirs.html"}) << "a part stays";
-    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
-    client.DisconnectSite();
 }
 
 // A new copy of a file keeps what the server's copy was but for its bytes: the account's script its execute bits,
