@@ -751,6 +751,7 @@ void FTPClient::FTPLogon(const QString& szHostAddress, const QString& szUserName
     m_cleanUp = true;
     m_ownOwner.clear();
     m_ownGroup.clear();
+    m_ownMode.clear();
     m_leftoverNotice.clear();
     m_keptLeftovers.clear();
     m_keptLines.clear();

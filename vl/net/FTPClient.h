@@ -299,9 +299,10 @@ private:
     // The server's current folder as the client knows it for certain (from a 257, or a 250 to a CWD that
     // named a full path); empty when unknown. Uploads go there under relative names.
     QString m_workingFolder;
-    // The owner and group a file the account stored shows in a listing; empty until one is seen.
+    // The owner, group and mode a file the account stored shows in a listing; empty until one is seen.
     QString m_ownOwner;
     QString m_ownGroup;
+    QString m_ownMode;
     QString m_leftoverNotice;
     bool m_partUnnoted = false;
     // The parts the logon's clean-up still has to try (path, record key), the one it tries now, and the records

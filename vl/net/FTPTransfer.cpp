@@ -115,13 +115,12 @@ void FTPTransfer::onReceive(const QString& data) {
         m_hooks.line(data);
 }
 
-void FTPTransfer::send(QFile* file) {
+void FTPTransfer::send(QIODevice* file) {
     if (!m_active || m_sendStarted || !file)
         return;
     m_sendStarted = true;
     m_file = file;
     m_atEnd = false;
-    emit message(QStringLiteral("Sending  ") + QString::number(m_file->size()) + QStringLiteral(" bytes"));
     m_block.clear();
     m_sending = true;
     sendMore();

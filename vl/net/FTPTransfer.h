@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class QFile;
+class QIODevice;
 
 // The data side of one FTP data command (a listing or a STOR): its passive data connection, the file's send loop
 // or the listing's lines, and its verdict. The verdict takes both ends: the data connection's (the file sent
@@ -57,7 +57,7 @@ public:
     void open(const QString& address, int port, bool lines, Hooks hooks);
     // The server accepted the upload (125/150): the send loop starts on `file`, opened by the caller, who keeps
     // it until the verdict. A second call for the same transfer changes nothing.
-    void send(QFile* file);
+    void send(QIODevice* file);
     // The server's final reply to the data command.
     void replied(const FTPReply& reply);
     // Ends the transfer without a verdict: nothing of it is reported any more.
@@ -85,7 +85,7 @@ private:
     QTimer m_connectTimer;
     QTimer m_drainTimer;
     Hooks m_hooks;
-    QFile* m_file = nullptr;
+    QIODevice* m_file = nullptr;
     QString m_address;
     int m_port = 0;
     bool m_lines = false; // a listing's lines, not a file's bytes

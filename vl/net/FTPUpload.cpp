@@ -79,23 +79,51 @@ void FTPUpload::route() {
         store(m_existsUnlisted);
         return;
     }
-    store(mayReplace() == Right::No);
+    if (mayReplace() == Right::No)
+        store(true);
+    else
+        askWrite();
 }
 
-// Whether the listing shows that the account may replace the server's copy: a plain file that anyone may write,
-// or that belongs to the account's owner or group with their write bit. A link, a folder, or a file whose
-// owner cannot be compared yet are not shown to be the account's.
+// The server's answer to an append of nothing to its copy says whether the account may write it, and changes
+// nothing of it. A refusal (or a server without APPE) sends the file by STOR to its own name, where the server's
+// permission decides and says its words.
+void FTPUpload::askWrite() {
+    m_stage = Stage::Storing;
+    m_nothing.close();
+    m_nothing.setData(QByteArray());
+    m_nothing.open(QIODevice::ReadOnly);
+    FTPClient::DataHooks hooks;
+    hooks.accepted = [this] { m_transfer.send(&m_nothing); };
+    m_session.dataCommand(QStringLiteral("APPE ") + m_remote, true, false, m_transfer, hooks,
+                          [this](const FTPTransfer::Outcome& outcome) {
+                              if (outcome.reply.code == FTPReply::kDataClosed) {
+                                  finish(false, false, notSent(outcome.error));
+                                  return;
+                              }
+                              if (outcome.reply.positive() && outcome.error.isEmpty()) {
+                                  store(false);
+                                  return;
+                              }
+                              emit m_session.message(sentDirectly());
+                              store(true);
+                          });
+}
+
+// Whether the listing shows that the server's copy may be replaced through a rename. The rename puts the part in
+// its place, and with it the part's owner, group and mode: only a plain file that shows the account's owner and
+// group and the mode the server gives the account's new files, with the owner's write bit, stays what it was but
+// for its bytes. Any other (another's file, even one anyone may write; a script with its execute bits; a link; a
+// folder) goes by STOR to its own name, which keeps the file's owner and mode and lets the server's permission
+// decide. Unknown until the account's own listing line has been seen.
 FTPUpload::Right FTPUpload::mayReplace() const {
     const QString& mode = m_existing->mode;
-    if (mode.size() < 10 || mode[0] != u'-')
+    if (mode.size() < 10 || mode[0] != u'-' || mode[2] != u'w')
         return Right::No;
-    if (mode[8] == u'w')
-        return Right::Yes;
     if (m_session.m_ownOwner.isEmpty())
         return Right::Unknown;
-    if (m_existing->owner == m_session.m_ownOwner && mode[2] == u'w')
-        return Right::Yes;
-    if (m_existing->group == m_session.m_ownGroup && mode[5] == u'w')
+    if (m_existing->owner == m_session.m_ownOwner && m_existing->group == m_session.m_ownGroup &&
+        mode == m_session.m_ownMode)
         return Right::Yes;
     return Right::No;
 }
@@ -111,6 +139,10 @@ void FTPUpload::store(bool direct) {
     FTPClient::DataHooks hooks;
     hooks.sent = [this] { m_storSent = true; };
     hooks.accepted = [this] {
+        // Said here, not for the append of nothing that asks the server.
+        if (!m_accepted && m_transfer.isActive())
+            emit m_session.message(QStringLiteral("Sending  ") + QString::number(m_file.size()) +
+                                   QStringLiteral(" bytes"));
         m_accepted = true;
         m_transfer.send(&m_file);
     };
@@ -200,6 +232,7 @@ void FTPUpload::learnOwner() {
             if (RemoteFileName(entry.name) == m_temporary) {
                 m_session.m_ownOwner = entry.owner;
                 m_session.m_ownGroup = entry.group;
+                m_session.m_ownMode = entry.mode;
                 if (mayReplace() == Right::Yes)
                     rename();
                 else
@@ -221,15 +254,19 @@ void FTPUpload::learnOwner() {
 // The server's copy is not shown to be the account's to replace: the part goes, and the file goes by STOR to its
 // own name, where the server's permission decides.
 void FTPUpload::replaceDirectly() {
-    emit m_session.message(QStringLiteral("\"%1\" on the server is not shown to be this account's to replace: it is "
-                                          "sent by STOR to its own name.")
-                               .arg(m_remote));
+    emit m_session.message(sentDirectly());
     m_failure.clear();
     dropPart([this](const QString& note) {
         if (!note.isEmpty())
             emit m_session.message(note);
         store(true);
     });
+}
+
+QString FTPUpload::sentDirectly() const {
+    return QStringLiteral("\"%1\" on the server is not shown to be this account's to replace: it is sent by STOR to "
+                          "its own name.")
+        .arg(m_remote);
 }
 
 QString FTPUpload::partGone(const QString& line) const {

@@ -3,6 +3,7 @@
 #include "vl/net/FTPClient.h"
 #include "vl/net/FTPTransfer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -16,12 +17,14 @@
 // file was sent and, when not, why.
 //
 //   The local file is opened first: one that cannot be read is said, and no command goes out for it.
-//   The server's copy is looked at (LIST of its name; SIZE where the listing does not show it). A file the account
-//   may replace (none there; one anyone may write; one of the account's owner or group with its write bit) goes up
-//   under a temporary name (STOR), is checked (SIZE) and renamed over the server's copy (RNFR, RNTO) only once the
-//   server confirmed the whole transfer, so that a cut never leaves a partial file in place of a whole one. Where
-//   the listing does not show the account's owner yet, the part's own listing line shows it. A file the listing
-//   does not show to be the account's to replace goes by STOR to its own name: the server's permission decides.
+//   The server's copy is looked at (LIST of its name; SIZE where the listing does not show it). A file that a rename
+//   may replace (none there; one with the account's owner and group and the mode of its new files, with the owner's
+//   write bit) goes up under a temporary name (STOR), is checked (SIZE) and renamed over the server's copy (RNFR,
+//   RNTO) only once the server confirmed the whole transfer, so that a cut never leaves a partial file in place of a
+//   whole one. Where the listing does not show the account's owner and mode yet, the part's own listing line shows
+//   them. A listing may show every file as the account's (a server that hides owners): before a copy is replaced
+//   through a rename, the server says whether the account may write it, by an append of nothing to it (APPE). Any
+//   other goes by STOR to its own name: the server's permission decides, and its copy keeps its owner and mode.
 //   A file that fails deletes its part (DELE; where the server does not say it deleted it, a listing of its folder
 //   tells whether it is gone) or notes it for the next logon.
 namespace vl {
@@ -47,6 +50,7 @@ private:
     void probe();
     void route();
     Right mayReplace() const;
+    void askWrite();
     void store(bool direct);
     void stored(const FTPTransfer::Outcome& outcome);
     void checkCopy(const FTPTransfer::Outcome& outcome);
@@ -58,12 +62,15 @@ private:
     void finish(bool sent, bool goOn, const QString& sentence = {});
     QString notSent(const QString& why) const;
     QString partGone(const QString& line) const;
+    QString sentDirectly() const;
     QString partPath() const;
 
     FTPClient& m_session;
     QString m_path;
     QString m_remote;
     QFile m_file;
+    // What the append that asks the server goes with: nothing.
+    QBuffer m_nothing;
     FTPTransfer m_transfer;
     Stage m_stage = Stage::Starting;
     // The server's folder it goes to, and the temporary name of its part there.

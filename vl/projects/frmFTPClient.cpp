@@ -484,9 +484,11 @@ void frmFTPClient::DeleteUploadFiles() {
         return;
     ui::ListItems& items = lvwUploadFiles->listItems();
     int lastRemoved = 0;
+    QStringList removed;
     for (int i = items.count(); i >= 1; --i) {
         ui::ListItem* item = items.item(i);
         if (item->selected() && item->subItem(1) != kProfileType) {
+            removed << item->text();
             items.remove(i);
             lastRemoved = i;
         }
@@ -497,19 +499,21 @@ void frmFTPClient::DeleteUploadFiles() {
         lvwUploadFiles->clearSelection();
         items.item(index)->setSelected(true);
     }
-    SaveUploadFile();
+    SaveUploadFile(removed, true);
 }
 
-void frmFTPClient::SaveUploadFile() {
+// The stored list is read again and written without `removed`: what another window (the page creator, the meta tag
+// editor) queued since the list was shown stays queued. `dropMissing` drops the entries whose files are gone too,
+// as the list shows none of them.
+void frmFTPClient::SaveUploadFile(const QStringList& removed, bool dropMissing) {
     if (!m_profile)
         return;
     try {
         NameCollection files;
-        const ui::ListItems& items = lvwUploadFiles->listItems();
-        for (int i = 1; i <= items.count(); ++i) {
-            const ui::ListItem* item = items.item(i);
-            if (item->subItem(1) != kProfileType && !files.contains(item->text()))
-                files.add(item->text(), item->text());
+        for (const QString& path : m_profile->LoadFTPupLoad()) {
+            const bool gone = dropMissing && (path.isEmpty() || !QFileInfo::exists(path));
+            if (!gone && !removed.contains(path) && !files.contains(path))
+                files.add(path, path);
         }
         if (!m_profile->SaveFTPupLoad(files))
             ShowProfileSaveFailure(*m_profile, QStringLiteral("The FTP upload list"), QStringLiteral("FTP Client"),
@@ -647,7 +651,7 @@ void frmFTPClient::removeSentFromUploadList() {
         if (item->subItem(1) != kProfileType && sent.contains(item->tag()))
             items.remove(i);
     }
-    SaveUploadFile();
+    SaveUploadFile(sent, false);
 }
 
 void frmFTPClient::uploadFinished(bool completed) {

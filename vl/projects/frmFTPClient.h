@@ -73,7 +73,8 @@ public:
     // Chooses a node of the profile chooser as a click would.
     void chooseNode(platform::ui::Node* node);
     void DeleteUploadFiles();
-    void SaveUploadFile();
+    // Writes the profile's stored upload list without `removed`.
+    void SaveUploadFile(const QStringList& removed, bool dropMissing);
     // The button ">>".
     void cmdSendFile_Click();
     void ConnectSite();

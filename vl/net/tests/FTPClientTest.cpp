@@ -119,10 +119,10 @@ TEST(FTPListParser, PathsRepliesAndNames) {
 // ---- A scripted server -----------------------------------------------------------------------------------
 
 // An FTP server played by the test. By itself it greets, logs any user on, stores uploads (PASV names its
-// data server; STOR takes what arrives until the data connection closes, then says 226), lists what it holds
-// (a name alone, or the whole folder with `extraLines`), and answers SIZE, RNFR, RNTO and DELE on it. A file's
+// data server; STOR takes what arrives until the data connection closes, then says 226; APPE adds it), lists what it
+// holds (a name alone, or the whole folder with `extraLines`), and answers SIZE, RNFR, RNTO and DELE on it. A file's
 // listing line shows `modes[name]` ("-rw-r--r-- 1 u u" unless set: the account is "u"); a name in `readOnly`
-// gets "553 Could not create file." for its STOR. `on[verb]` plays a verb in its place; `before[verb]` is said
+// gets "553 Could not create file." for its STOR and APPE. `on[verb]` plays a verb in its place; `before[verb]` is said
 // before the verb's answer (a stray or late reply); a verb in `silent` gets no answer, and "226" there holds
 // the end of a STOR.
 class ScriptedServer : public QObject {
@@ -230,13 +230,14 @@ private:
             say("200 Type set to " + arg.toLatin1());
         else if (verb == "PASV")
             say(passiveReply(dataServer.serverPort()));
-        else if (verb == "STOR") {
+        else if (verb == "STOR" || verb == "APPE") {
             if (readOnly.contains(arg)) {
                 say("553 Could not create file.");
                 return;
             }
             storing = arg;
-            files[arg].clear();
+            if (verb == "STOR")
+                files[arg].clear();
             say("150 Ok to send data");
         } else if (verb == "LIST" || verb == "NLST") {
             QList<QByteArray> lines;
@@ -734,19 +735,28 @@ TEST_F(FTPClientScriptedTest, AStopBeforeAnyFileStartedGivesItsReason) {
               "Not sent: \"small.txt\"; the server did not answer in time, and the connection was closed.");
 }
 
-// A file on the server that the listing shows the account may not write (another owner, no write bit for it) is
-// never replaced through a rename: it goes by STOR to its own name, and the server's refusal is said. A file the
-// account owns, or one anyone may write, is replaced through the rename as usual.
+// A file on the server that the listing shows the account may not write (another owner, no write bit for it), or that
+// the server refuses to let it write (APPE), is never replaced through a rename: it goes by STOR to its own name, and
+// the server's refusal is said. Nor is one
+// that the rename would change but for its bytes (another's file that anyone may write, a script with its execute
+// bits, one with an access list): STOR to its own name keeps its owner and mode. Only the account's own, with the
+// mode of the account's new files (the part's), is replaced through the rename.
 TEST_F(FTPClientScriptedTest, AFileTheAccountMayNotWriteIsNeverReplacedByARename) {
     const struct {
         const char* name;
         QByteArray mode;
         bool refused;
+        bool renamed;
     } cases[] = {
-        {"another's, 644", "-rw-r--r-- 1 other other", true},
-        {"another's, 664 in another group", "-rw-rw-r-- 1 other staff", true},
-        {"the account's own, 644", "-rw-r--r-- 1 u u", false},
-        {"another's, 666", "-rw-rw-rw- 1 other other", false},
+        {"another's, 644", "-rw-r--r-- 1 other other", true, false},
+        {"another's, 664 in another group", "-rw-rw-r-- 1 other staff", true, false},
+        {"the account's own, 644", "-rw-r--r-- 1 u u", false, true},
+        {"another's, 666", "-rw-rw-rw- 1 other other", false, false},
+        {"the account's own, 755", "-rwxr-xr-x 1 u u", false, false},
+        {"the account's own, 664", "-rw-rw-r-- 1 u u", false, false},
+        {"the account's own, 444", "-r--r--r-- 1 u u", true, false},
+        {"the account's own, 644 with an access list", "-rw-r--r--+ 1 u u", false, false},
+        {"shown as the account's, 644, but not its to write", "-rw-r--r-- 1 u u", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -757,7 +767,8 @@ TEST_F(FTPClientScriptedTest, AFileTheAccountMayNotWriteIsNeverReplacedByARename
             s.peer.readOnly << "page.html";
         ASSERT_TRUE(s.logOn());
         const bool sent = s.upload({writeFile("local/page.html", "ours")});
-        EXPECT_EQ(s.peer.received.filter("RNTO page.html").isEmpty(), c.refused) << s.text();
+        EXPECT_EQ(s.peer.received.filter("RNTO page.html").isEmpty(), !c.renamed) << s.text();
+        EXPECT_EQ(s.peer.received.filter(QRegularExpression("^STOR page.html$")).isEmpty(), c.renamed) << s.text();
         if (c.refused) {
             EXPECT_FALSE(sent);
             EXPECT_EQ(s.peer.files.value("page.html"), "theirs");

@@ -14,6 +14,7 @@
 #include "tests/support/LocalServer.h"
 #include "tests/support/LoopbackFtp.h"
 #include "tests/support/OrvelTest.h"
+#include "tests/support/QtPrintTo.h"
 #include "vl/foundation/RegistryAPI.h"
 #include "vl/foundation/clsPreference.h"
 #include "vl/net/FTPRemoteSite.h"
@@ -457,6 +458,72 @@ TEST_F(frmFTPClientUploadTest, OnlyThePagesSentLeaveTheUploadList) {
     EXPECT_EQ(stored.count(), 2);
     EXPECT_TRUE(stored.contains(pages[2]));
     EXPECT_TRUE(stored.contains(pages[3]));
+}
+
+// Pages another window queues in the profile while the upload list is shown (the page creator, the meta tag
+// editor) stay queued when the sent pages leave the list, and so do queued pages whose files are missing now.
+TEST_F(frmFTPClientUploadTest, PagesQueuedMeanwhileStayQueuedAfterAnUpload) {
+    const QStringList pages = {writeFile("site/p1.html", QByteArray(300000, '1')),
+                               writeFile("site/p2.html", QByteArray(300000, '2')), tempPath("site/later.html")};
+    clsProfile profile = mainProfile();
+    queueInProfile(pages);
+    const QString added = writeFile("site/added.html", "added by the page creator");
+
+    QStringList log;
+    frmFTPClient window(&grid);
+    ASSERT_NO_FATAL_FAILURE(connectLogging(window, log));
+    ui::ListItems& items = window.lvwUploadFiles->listItems();
+    ASSERT_EQ(items.count(), 2);
+    items.find(pages[0])->setSelected(true);
+    items.find(pages[1])->setSelected(true);
+    bool queued = false;
+    QObject::connect(&window.client(), &FTPClient::message, &window, [&](const QString& text) {
+        if (queued || !text.startsWith("Sending "))
+            return;
+        queued = true;
+        // As another window adds a page: the stored list read, added to, written.
+        clsProfile other = mainProfile();
+        NameCollection list = other.LoadFTPupLoad();
+        list.add(added, added);
+        ASSERT_TRUE(other.SaveFTPupLoad(list));
+    });
+    window.cmdSendFile_Click();
+    ASSERT_TRUE(platform::waitUntil([&] { return window.picCombo->isEnabled(); }, 60000))
+        << log.join('\n').toStdString();
+    ASSERT_TRUE(queued);
+    EXPECT_TRUE(QFile::exists(home + "/p2.html")) << log.join('\n').toStdString();
+    EXPECT_EQ(items.count(), 0);
+    const NameCollection stored = profile.LoadFTPupLoad();
+    QStringList storedPaths;
+    for (const QString& path : stored)
+        storedPaths << path;
+    EXPECT_EQ(storedPaths, QStringList({pages[2], added}));
+}
+
+// The Delete key removes the selected entries from the stored list, not what other windows queued meanwhile.
+TEST_F(frmFTPClientTest, TheDeleteKeyKeepsWhatOtherWindowsQueued) {
+    clsProfile profile;
+    profile.Project = "Shop";
+    profile.WebSite = "Main";
+    NameCollection files;
+    for (const char* name : {"a.txt", "b.txt"}) {
+        const QString path = writeFile(QStringLiteral("up/%1").arg(name), "x");
+        files.add(path, path);
+    }
+    ASSERT_TRUE(profile.SaveFTPupLoad(files));
+    frmFTPClient window(&grid);
+    ui::ListItems& items = window.lvwUploadFiles->listItems();
+    ASSERT_EQ(items.count(), 2);
+    const QString added = writeFile("up/added.txt", "x");
+    files.add(added, added);
+    ASSERT_TRUE(profile.SaveFTPupLoad(files));
+
+    items.item(1)->setSelected(true);
+    window.DeleteUploadFiles();
+    QStringList stored;
+    for (const QString& path : profile.LoadFTPupLoad())
+        stored << path;
+    EXPECT_EQ(stored, QStringList({tempPath("up/b.txt"), added}));
 }
 
 TEST_F(frmFTPClientUploadTest, SendingWhileNotConnectedExplains) {

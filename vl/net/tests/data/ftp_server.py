@@ -10,7 +10,7 @@ With --no-delete the account may not delete files: DELE is answered "550 Not eno
 With --store-only it may change folder, store and rename, but neither delete nor list (nor ask SIZE).
 With --no-size the server refuses SIZE, as servers without it do. With --silent-dele it never answers
 DELE. With --hold-226=DIR the reply that
-ends an upload is held: the server writes DIR/held (naming the file) and sends the reply once the test
+ends an upload (a STOR) is held: the server writes DIR/held (naming the file) and sends the reply once the test
 makes DIR/release, so that a test acts while the client waits for it. With --hold-greeting=DIR the greeting
 (220) is held the same way: the server writes DIR/held and greets once the test makes DIR/release.
 """
@@ -56,7 +56,8 @@ class RefusingHandler(FTPHandler):
         if base_name(file).startswith("refuse"):
             self.respond("550 Refused by the test server.")
             return
-        self._holding = file if self.hold_dir else None
+        # An append (APPE, which comes here too) is not held: only a store's end is.
+        self._holding = file if self.hold_dir and mode != "a" else None
         return super().ftp_STOR(file, mode)
 
     def ftp_SIZE(self, path):
