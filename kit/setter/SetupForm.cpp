@@ -804,6 +804,16 @@ void TSetupForm::ForwardbuttonClick() {
         ShowPage(DestinationPage);
         break;
     case DestinationPage: {
+        // A relative folder would be taken from wherever Setup was started, and logged so that no Uninstall finds it.
+        if (!Destination.startsWith(QLatin1Char('/'))) {
+            showError(Language == QLatin1String("German")
+                          ? QStringLiteral("Der Zielordner muss ein vollständiger Pfad sein, der mit \"/\" beginnt: "
+                                           "\"%1\".")
+                                .arg(Destination)
+                          : QStringLiteral("The destination folder must be a full path, beginning with \"/\": \"%1\".")
+                                .arg(Destination));
+            break;
+        }
         // One install of a title at a time: the title is this Setup's from here to its end, and one that another
         // Setup or an Uninstall holds is refused, naming it and its folder.
         QString error;
@@ -923,8 +933,12 @@ void TSetupForm::LicenceCheckClick() {
 void TSetupForm::DestinationButtonClick() {
     FolderMan->SetFolder(Destination);
     if (FolderMan->Execute()) {
-        // One spelling of the folder, so that an earlier install's log names its files as this one does.
-        Destination = TSetupInstaller::ExcludeTrailingBackslash(FolderMan->Folder());
+        // One spelling of the folder, so that an earlier install's log names its files as this one does, and the log
+        // and the entries name the folder as Uninstall finds it from where it runs: no "..", "." or doubled "/". A
+        // relative folder is kept as typed and refused by Next.
+        const QString chosen = FolderMan->Folder();
+        Destination = chosen.startsWith(QLatin1Char('/')) ? QDir::cleanPath(chosen)
+                                                          : TSetupInstaller::ExcludeTrailingBackslash(chosen);
         DestinationText->setText(Destination);
     }
 }
