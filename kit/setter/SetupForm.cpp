@@ -1070,6 +1070,7 @@ void TSetupForm::copyStep() {
 QString TSetupForm::recordedText(bool chosen) const {
     const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
     // Stopped before Uninstall was in place, the install was taken back instead of recorded.
+    const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
     if (Installer.TakenBack()) {
         const QStringList& left = Installer.NotTakenBack();
         // Said already when the install stopped for want of Uninstall, or when the user chose it.
@@ -1077,17 +1078,29 @@ QString TSetupForm::recordedText(bool chosen) const {
                                 ? QString()
                                 : (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: ")
                                             : QStringLiteral("Uninstall was not in place yet: "));
+        // A log that stays there is an earlier install's (one this run began is gone or named as left): the folder
+        // is not empty, and the user is told what removes it.
+        const std::optional<QString> log = FindSetupLog(folder);
+        const QString earlier =
+            log && !left.contains(*log) && QFileInfo(uninstaller).isExecutable()
+                ? (german() ? QStringLiteral(" Die frühere Installation dort bleibt: \"%1\" entfernt sie.")
+                            : QStringLiteral(" The earlier install there stays: \"%1\" removes it."))
+                      .arg(uninstaller)
+                : QString();
         if (left.isEmpty())
-            return why + (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte.")
-                                   : QStringLiteral("Setup has removed what it had installed into \"%1\"."))
-                             .arg(folder);
-        return why + (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte, bis auf das "
-                                                "hier, das Sie selbst entfernen müssen:\n%2")
-                               : QStringLiteral("Setup has removed what it had installed into \"%1\" except the "
-                                                "following, which you need to remove yourself:\n%2"))
-                         .arg(folder, left.join(QLatin1Char('\n')));
+            return why +
+                   (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte.")
+                             : QStringLiteral("Setup has removed what it had installed into \"%1\"."))
+                       .arg(folder) +
+                   earlier;
+        return why +
+               (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte, bis auf das "
+                                          "hier, das Sie selbst entfernen müssen:\n%2")
+                         : QStringLiteral("Setup has removed what it had installed into \"%1\" except the "
+                                          "following, which you need to remove yourself:\n%2"))
+                   .arg(folder, left.join(QLatin1Char('\n'))) +
+               (earlier.isEmpty() ? QString() : QLatin1Char('\n') + earlier.mid(1));
     }
-    const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
     if (QFileInfo(uninstaller).isExecutable())
         return (german() ? QStringLiteral("Was Setup bis hierher in \"%1\" installiert hat, ist vermerkt: \"%2\" "
                                           "entfernt es.")

@@ -1992,4 +1992,52 @@ TEST_F(SetupFormTest, ATypedInstallFolderIsItsPlainPathAndARelativeOneIsRefused)
     EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
 }
 
+// A second Setup into an earlier install's folder that fails part way and is taken back leaves the earlier install as
+// it was, its menu and desktop entries included, and says that it stays and what removes it, never that the folder
+// holds nothing more of the program.
+TEST_F(SetupFormTest, ASecondSetupTakenBackLeavesTheEarlierInstallAndSaysSo) {
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    toFolderPage(form);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish) << DialogSeam::lastShown().text.toStdString();
+    click(form->ReadMeCheck);
+    click(form->Forwardbutton);
+    m_form.reset();
+    const QString dest = destination();
+    const QStringList entries = QDir(menuFolder()).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 3);
+    const QString desktopEntry = platform::desktopFolder() + "/Vistrel Browser.desktop";
+    ASSERT_TRUE(QFileInfo(desktopEntry).isFile());
+
+    // The second set names a file it lacks: its copy fails.
+    m_setup.insert(m_setup.indexOf("Addfile=Vistrel"), "Addfile=Additional\\missing.dat");
+    DialogSeam::reset();
+    form = startWizard("second");
+    toFolderPage(form);
+    DialogSeam::queueButton(platform::vbYes); // take it back
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    const auto shown = DialogSeam::shown();
+    ASSERT_EQ(shown.size(), 2) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_TRUE(
+        shown.at(0).text.startsWith("Setup could not install the following:\n" + dest + "/Additional/missing.dat"))
+        << shown.at(0).text.toStdString();
+    EXPECT_EQ(shown.at(1).text, "Setup has removed what it had installed into \"" + dest +
+                                    "\". The earlier install there stays: \"" + dest + "/Uninstall\" removes it.");
+    m_form.reset();
+    EXPECT_EQ(QDir(menuFolder()).entryList(QDir::Files), entries);
+    EXPECT_TRUE(QFileInfo(desktopEntry).isFile());
+
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm uninstall({'"' + dest + "/\""});
+        EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+    EXPECT_FALSE(QFileInfo::exists(desktopEntry));
+}
+
 } // namespace
