@@ -1069,8 +1069,8 @@ void TSetupForm::copyStep() {
 
 QString TSetupForm::recordedText(bool chosen) const {
     const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
-    // Stopped before Uninstall was in place, the install was taken back instead of recorded.
     const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
+    // Stopped before Uninstall was in place, the install was taken back instead of recorded.
     if (Installer.TakenBack()) {
         const QStringList& left = Installer.NotTakenBack();
         // Said already when the install stopped for want of Uninstall, or when the user chose it.
