@@ -804,6 +804,16 @@ void TSetupForm::ForwardbuttonClick() {
         ShowPage(DestinationPage);
         break;
     case DestinationPage: {
+        // A relative folder would be taken from wherever Setup was started, and logged so that no Uninstall finds it.
+        if (!Destination.startsWith(QLatin1Char('/'))) {
+            showError(Language == QLatin1String("German")
+                          ? QStringLiteral("Der Zielordner muss ein vollständiger Pfad sein, der mit \"/\" beginnt: "
+                                           "\"%1\".")
+                                .arg(Destination)
+                          : QStringLiteral("The destination folder must be a full path, beginning with \"/\": \"%1\".")
+                                .arg(Destination));
+            break;
+        }
         // One install of a title at a time: the title is this Setup's from here to its end, and one that another
         // Setup or an Uninstall holds is refused, naming it and its folder.
         QString error;
@@ -923,8 +933,12 @@ void TSetupForm::LicenceCheckClick() {
 void TSetupForm::DestinationButtonClick() {
     FolderMan->SetFolder(Destination);
     if (FolderMan->Execute()) {
-        // One spelling of the folder, so that an earlier install's log names its files as this one does.
-        Destination = TSetupInstaller::ExcludeTrailingBackslash(FolderMan->Folder());
+        // One spelling of the folder, so that an earlier install's log names its files as this one does, and the log
+        // and the entries name the folder as Uninstall finds it from where it runs: no "..", "." or doubled "/". A
+        // relative folder is kept as typed and refused by Next.
+        const QString chosen = FolderMan->Folder();
+        Destination = chosen.startsWith(QLatin1Char('/')) ? QDir::cleanPath(chosen)
+                                                          : TSetupInstaller::ExcludeTrailingBackslash(chosen);
         DestinationText->setText(Destination);
     }
 }
@@ -1055,6 +1069,7 @@ void TSetupForm::copyStep() {
 
 QString TSetupForm::recordedText(bool chosen) const {
     const QString folder = TSetupInstaller::ExcludeTrailingBackslash(Destination);
+    const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
     // Stopped before Uninstall was in place, the install was taken back instead of recorded.
     if (Installer.TakenBack()) {
         const QStringList& left = Installer.NotTakenBack();
@@ -1063,17 +1078,29 @@ QString TSetupForm::recordedText(bool chosen) const {
                                 ? QString()
                                 : (german() ? QStringLiteral("Die Deinstallation war noch nicht vorhanden: ")
                                             : QStringLiteral("Uninstall was not in place yet: "));
+        // A log that stays there is an earlier install's (one this run began is gone or named as left): the folder
+        // is not empty, and the user is told what removes it.
+        const std::optional<QString> log = FindSetupLog(folder);
+        const QString earlier =
+            log && !left.contains(*log) && QFileInfo(uninstaller).isExecutable()
+                ? (german() ? QStringLiteral(" Die frühere Installation dort bleibt: \"%1\" entfernt sie.")
+                            : QStringLiteral(" The earlier install there stays: \"%1\" removes it."))
+                      .arg(uninstaller)
+                : QString();
         if (left.isEmpty())
-            return why + (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte.")
-                                   : QStringLiteral("Setup has removed what it had installed into \"%1\"."))
-                             .arg(folder);
-        return why + (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte, bis auf das "
-                                                "hier, das Sie selbst entfernen müssen:\n%2")
-                               : QStringLiteral("Setup has removed what it had installed into \"%1\" except the "
-                                                "following, which you need to remove yourself:\n%2"))
-                         .arg(folder, left.join(QLatin1Char('\n')));
+            return why +
+                   (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte.")
+                             : QStringLiteral("Setup has removed what it had installed into \"%1\"."))
+                       .arg(folder) +
+                   earlier;
+        return why +
+               (german() ? QStringLiteral("Setup hat entfernt, was es in \"%1\" installiert hatte, bis auf das "
+                                          "hier, das Sie selbst entfernen müssen:\n%2")
+                         : QStringLiteral("Setup has removed what it had installed into \"%1\" except the "
+                                          "following, which you need to remove yourself:\n%2"))
+                   .arg(folder, left.join(QLatin1Char('\n'))) +
+               (earlier.isEmpty() ? QString() : QLatin1Char('\n') + earlier.mid(1));
     }
-    const QString uninstaller = folder + QLatin1Char('/') + QLatin1String(kUninstallProgramName);
     if (QFileInfo(uninstaller).isExecutable())
         return (german() ? QStringLiteral("Was Setup bis hierher in \"%1\" installiert hat, ist vermerkt: \"%2\" "
                                           "entfernt es.")

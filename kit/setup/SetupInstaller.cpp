@@ -935,6 +935,8 @@ void TSetupInstaller::makeShortcut(const QString& file, const QString& program, 
     if (const QString link = unallowedLink(QFileInfo(file).absolutePath()); !link.isEmpty()) {
         error = QStringLiteral("\"%1\" is a link, not a folder: nothing is written through it").arg(link);
     } else {
+        // The earlier install's entry, written again, stays with it when this run is taken back.
+        const bool earlier = m_earlier.contains(file) && IsPlainFile(file);
         const QByteArray text = platform::desktopEntryText(entry).toUtf8();
         // Executable for its owner, as desktops ask of a launcher they trust.
         if (writeLogged(
@@ -945,8 +947,11 @@ void TSetupInstaller::makeShortcut(const QString& file, const QString& program, 
                     *reason = QString::fromLocal8Bit(strerror(errno));
                     return false;
                 },
-                0744, &error))
+                0744, &error)) {
             m_madeEntries << QStringLiteral("LINK=") + file;
+            if (earlier)
+                m_earlierEntries << QStringLiteral("LINK=") + file;
+        }
     }
     if (!error.isEmpty())
         Failures << file + QStringLiteral(" (") + error + QLatin1Char(')');
@@ -1013,6 +1018,7 @@ bool TSetupInstaller::BeginInstall(QString* error) {
     m_linkTargets.clear();
     m_madeEntries.clear();
     m_desktopEntries.clear();
+    m_earlierEntries.clear();
     m_menuEntriesMade = false;
     m_desktopLinkMade = false;
     m_copied = 0;
@@ -1313,7 +1319,8 @@ void TSetupInstaller::takeBack() {
     m_takenBack = true;
     m_notTakenBack.clear();
     LogBook->SetLogTemp(LogBook->LogTemp(), false);
-    removeEntries();
+    // As the earlier install's files this run wrote again stay, so do its entries.
+    removeEntries(false, true);
     // Each path through no link but the ones the install went through, as it made it.
     auto reachable = [this](const QString& path) { return unallowedLink(QFileInfo(path).absolutePath()).isEmpty(); };
     for (auto it = m_madeFiles.crbegin(); it != m_madeFiles.crend(); ++it) {
@@ -1393,6 +1400,7 @@ bool TSetupInstaller::menuFolder(QString* menuPath, QString* error) {
         if (m_earlier.contains(menu) && !m_madeEntries.contains(line)) {
             LogBook->LogDirectory(menu);
             m_madeEntries << line;
+            m_earlierEntries << line;
         }
         return true;
     }
@@ -1455,10 +1463,10 @@ bool TSetupInstaller::makeMenuEntries(QString* error) {
     return true;
 }
 
-void TSetupInstaller::removeEntries(bool desktopOnly) {
+void TSetupInstaller::removeEntries(bool desktopOnly, bool keepEarlier) {
     QStringList kept;
     for (auto it = m_madeEntries.crbegin(); it != m_madeEntries.crend(); ++it) {
-        if (desktopOnly && !m_desktopEntries.contains(*it)) {
+        if ((desktopOnly && !m_desktopEntries.contains(*it)) || (keepEarlier && m_earlierEntries.contains(*it))) {
             kept.prepend(*it);
             continue;
         }
@@ -1496,6 +1504,7 @@ void TSetupInstaller::makeDesktopEntry() {
             // One an earlier install made stays the install's.
             LogBook->LogDirectory(desktop);
             m_madeEntries << QStringLiteral("DIRECTORY=") + desktop;
+            m_earlierEntries << QStringLiteral("DIRECTORY=") + desktop;
         } else if (!FolderExists(desktop) && unallowedLink(desktop).isEmpty()) {
             const QString line = QStringLiteral("DIRECTORY=") + desktop;
             LogBook->LogDirectory(desktop);

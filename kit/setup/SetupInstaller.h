@@ -216,8 +216,9 @@ private:
     // The start-menu folder and its entries; false (and `error`) when the folder cannot be made.
     bool makeMenuEntries(QString* error);
     // Removes the menu and desktop entries (and the menu and desktop folders) this install made, from the
-    // disk and the log book; with `desktopOnly` the desktop's alone.
-    void removeEntries(bool desktopOnly = false);
+    // disk and the log book; with `desktopOnly` the desktop's alone; with `keepEarlier` none that an earlier
+    // install had made and this one wrote again.
+    void removeEntries(bool desktopOnly = false, bool keepEarlier = false);
     void makeDesktopEntry();
     // Writes the log (with the carried lines), then the uninstall entry once; false with `error`.
     bool record(QString* error);
@@ -261,6 +262,7 @@ private:
     QMap<QString, QString> m_linkTargets; // allowed link -> the folder it led to when the install started
     QStringList m_madeEntries;            // log lines of the entries and their folders made, newest last
     QStringList m_desktopEntries;         // those of them that are the desktop's
+    QStringList m_earlierEntries;         // those of them that an earlier install had made
     QList<qsizetype> m_copyOrder;         // indexes into FilesToInstall, in the order they are copied
     qsizetype m_copied = 0;               // how many of them CopyNext has copied
     int m_lockFd = -1;

@@ -1918,4 +1918,126 @@ TEST_F(SetupFormTest, AGermanSetSaysAFailureInGermanBeforeTheFinishPageWithGerma
     EXPECT_EQ(readFile(menuFolder() + "/Uninstall.desktop"), "not the setup's");
 }
 
+// A typed install folder is the folder it names: one spelled with "..", "." or doubled "/" is installed to, logged and
+// entered as its plain path, so that its Uninstall removes all of it; a relative one, which would be taken from
+// wherever Setup was started, is refused in words before anything is written.
+TEST_F(SetupFormTest, ATypedInstallFolderIsItsPlainPathAndARelativeOneIsRefused) {
+    setKey("LaunchProg", "0");
+    const QString apps = tempPath("Apps");
+    QDir().mkpath(apps + "/sub");
+    const QString dest = apps + "/Vistrel";
+    const QString key = QString::fromLatin1(kUninstallKey) + "Vistrel Browser";
+    const auto toDestination = [](TSetupForm* form, const QString& typed) {
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        QTimer::singleShot(0, form->FolderMan, [form, typed] {
+            form->FolderMan->PathEdit->setText(typed);
+            emit form->FolderMan->PathEdit->textEdited(typed);
+            form->FolderMan->OKBut->click();
+        });
+        click(form->DestinationButton);
+    };
+    int round = 0;
+    for (const QString& typed : {apps + "/sub/../Vistrel", apps + "//./Vistrel//"}) {
+        SCOPED_TRACE(typed.toStdString());
+        DialogSeam::reset();
+        TSetupForm* form = startWizard(QString("set%1").arg(++round));
+        toDestination(form, typed);
+        EXPECT_EQ(form->Destination, dest);
+        EXPECT_EQ(form->DestinationText->text(), dest);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::FolderPage) << DialogSeam::lastShown().text.toStdString();
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::Finish) << DialogSeam::lastShown().text.toStdString();
+        click(form->ReadMeCheck);
+        click(form->Forwardbutton);
+        m_form.reset();
+        EXPECT_EQ(platform::registry::readString(RegistryRoot::LocalMachine, key, "UninstallString", {}),
+                  '"' + dest + "/Uninstall\"");
+        const QStringList log = platform::readTextLines(dest + "/setup.log");
+        ASSERT_FALSE(log.isEmpty());
+        for (const QString& line : log)
+            EXPECT_FALSE(line.contains("/../") || line.contains("//") || line.contains("/./")) << line.toStdString();
+
+        DialogSeam::reset();
+        DialogSeam::queueButton(platform::vbOK);
+        {
+            kit::TUninstallForm uninstall({'"' + dest + "/\""});
+            EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+            EXPECT_EQ(uninstall.MessageLabel->text(), "");
+        }
+        EXPECT_FALSE(QFileInfo::exists(dest));
+        EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+        EXPECT_FALSE(QFileInfo::exists(platform::desktopFolder() + "/Vistrel Browser.desktop"));
+        EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+        EXPECT_TRUE(QFileInfo(apps + "/sub").isDir()) << "the user's folder on the typed way stays";
+    }
+
+    const QString started = tempPath("started here");
+    QDir().mkpath(started);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(started));
+    DialogSeam::reset();
+    TSetupForm* form = startWizard("relative");
+    toDestination(form, "rel/Vistrel");
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    EXPECT_EQ(form->CurrentPage, TSetupForm::DestinationPage);
+    EXPECT_EQ(DialogSeam::lastShown().text,
+              "The destination folder must be a full path, beginning with \"/\": \"rel/Vistrel\".");
+    m_form.reset();
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QDir(started).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
+}
+
+// A second Setup into an earlier install's folder that fails part way and is taken back leaves the earlier install as
+// it was, its menu and desktop entries included, and says that it stays and what removes it, never that the folder
+// holds nothing more of the program.
+TEST_F(SetupFormTest, ASecondSetupTakenBackLeavesTheEarlierInstallAndSaysSo) {
+    setKey("LaunchProg", "0");
+    TSetupForm* form = startWizard();
+    toFolderPage(form);
+    click(form->Forwardbutton);
+    ASSERT_EQ(form->CurrentPage, TSetupForm::Finish) << DialogSeam::lastShown().text.toStdString();
+    click(form->ReadMeCheck);
+    click(form->Forwardbutton);
+    m_form.reset();
+    const QString dest = destination();
+    const QStringList entries = QDir(menuFolder()).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 3);
+    const QString desktopEntry = platform::desktopFolder() + "/Vistrel Browser.desktop";
+    ASSERT_TRUE(QFileInfo(desktopEntry).isFile());
+
+    // The second set names a file it lacks: its copy fails.
+    m_setup.insert(m_setup.indexOf("Addfile=Vistrel"), "Addfile=Additional\\missing.dat");
+    DialogSeam::reset();
+    form = startWizard("second");
+    toFolderPage(form);
+    DialogSeam::queueButton(platform::vbYes); // take it back
+    DialogSeam::queueButton(platform::vbOK);
+    click(form->Forwardbutton);
+    const auto shown = DialogSeam::shown();
+    ASSERT_EQ(shown.size(), 2) << DialogSeam::lastShown().text.toStdString();
+    EXPECT_TRUE(
+        shown.at(0).text.startsWith("Setup could not install the following:\n" + dest + "/Additional/missing.dat"))
+        << shown.at(0).text.toStdString();
+    EXPECT_EQ(shown.at(1).text, "Setup has removed what it had installed into \"" + dest +
+                                    "\". The earlier install there stays: \"" + dest + "/Uninstall\" removes it.");
+    m_form.reset();
+    EXPECT_EQ(QDir(menuFolder()).entryList(QDir::Files), entries);
+    EXPECT_TRUE(QFileInfo(desktopEntry).isFile());
+
+    DialogSeam::reset();
+    DialogSeam::queueButton(platform::vbOK);
+    {
+        kit::TUninstallForm uninstall({'"' + dest + "/\""});
+        EXPECT_EQ(uninstall.CompLabel->text(), "Uninstall completed.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    EXPECT_FALSE(QFileInfo::exists(menuFolder()));
+    EXPECT_FALSE(QFileInfo::exists(desktopEntry));
+}
+
 } // namespace

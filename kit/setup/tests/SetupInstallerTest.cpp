@@ -370,3 +370,43 @@ TEST_F(SetupInstallerTest, AnInstallStoppedOverAnEarlierOneKeepsTheEarlierOnesFi
                 << log.at(later).toStdString() << " after its folder";
     }
 }
+
+// An install over an earlier install of the program, taken back once it has run to its end: the earlier install stays
+// as it was, its files, its menu and desktop entries (which this run wrote again), its log naming all of them and its
+// uninstall entry, so that its Uninstall still removes all of it.
+TEST_F(SetupInstallerTest, AnInstallOverAnEarlierOneTakenBackLeavesTheEarlierOnesEntries) {
+    installer.ProgramFolder = "My Browser";
+    installer.DesktopIcon = true;
+    const QString menu = QDir::cleanPath(TSetupInstaller::GetProgramsFolder() + "/My Browser");
+    const QString desktop = QDir::cleanPath(TSetupInstaller::GetDesktopFolder()) + "/My Browser.desktop";
+    const QString dest = installer.Destination;
+    QString error;
+    ASSERT_TRUE(installer.InstallFiles(&error)) << error.toStdString();
+    ASSERT_TRUE(installer.FinishInstall(true, &error)) << error.toStdString();
+    const QStringList entries = QDir(menu).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 3);
+    ASSERT_TRUE(QFileInfo(desktop).isFile());
+    const QStringList earlier = platform::readTextLines(dest + "/setup.log");
+    const QString key = kit::UninstallKeyPath("My Browser");
+    const QString command =
+        platform::registry::readString(platform::RegistryRoot::LocalMachine, key, "UninstallString", {});
+
+    TSetupInstaller again{QStringLiteral("/nowhere")};
+    sameSet(again);
+    again.DesktopIcon = true;
+    ASSERT_TRUE(again.InstallFiles(&error)) << error.toStdString();
+    again.TakeBack();
+    EXPECT_TRUE(again.TakenBack());
+    EXPECT_EQ(again.NotTakenBack(), QStringList());
+
+    EXPECT_EQ(QDir(menu).entryList(QDir::Files), entries);
+    EXPECT_TRUE(QFileInfo(desktop).isFile());
+    const QStringList log = platform::readTextLines(dest + "/setup.log");
+    for (const QString& line : earlier)
+        EXPECT_TRUE(log.contains(line)) << line.toStdString();
+    for (const QString& line : log.filter("LINK="))
+        EXPECT_TRUE(kit::IsPlainFile(kit::GetValue(line))) << line.toStdString() << " logged, not there";
+    EXPECT_EQ(platform::registry::readString(platform::RegistryRoot::LocalMachine, key, "UninstallString", {}),
+              command);
+    EXPECT_EQ(readFile(dest + "/Browser"), "program");
+}
