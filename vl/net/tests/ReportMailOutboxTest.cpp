@@ -675,6 +675,59 @@ TEST_F(ReportMailPostfixTest, ARefusedCcDoesNotStopTheTo) {
         << errorLog().toStdString();
 }
 
+// A report the server takes for the To, refuses for good for the CC and for now (greylisting) for a second CC: the
+// next start names the one refused for now too, apart from those refused for good, for Yes sends to both again
+// and No drops it for both. Yes tries those two alone.
+TEST_F(ReportMailPostfixTest, ARecipientRefusedForNowBesideOneRefusedForGoodIsNamedAtTheNextStart) {
+    const QString later = QStringLiteral("later@bakers.example");
+    const QString ccReply = QStringLiteral("550 5.1.1 No such user here");
+    const QString laterReply = QStringLiteral("450 4.2.0 Greylisted, come back later");
+    m_server->refuseRecipient(kCc, ccReply);
+    m_server->refuseRecipient(later, laterReply);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ReportMailOutbox::instance().Send(ReportMailMessage::FromPreferences(kTo, QStringLiteral("Monday"),
+                                                                         QStringLiteral("report"),
+                                                                         kCc + QStringLiteral(", ") + later),
+                                      &m_receiver, [this](bool sent, const QString& error) {
+                                          m_answers.append(sent);
+                                          m_said = error;
+                                      });
+    ASSERT_TRUE(platform::waitUntil([&] { return !m_answers.isEmpty(); }, 60000)) << errorLog().toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(m_said, QStringLiteral("Refused for ") + kCc + QStringLiteral(": ") + refusedWords(kCc, ccReply) +
+                          QStringLiteral("; refused for now for ") + later + QStringLiteral(": ") +
+                          refusedWords(later, laterReply) + QStringLiteral("; delivered to ") + kTo +
+                          QStringLiteral("; it is kept, and the next start asks whether to send it again or drop it."));
+    ASSERT_TRUE(m_server->waitForMessages(kTo, 1)) << m_server->log().toStdString();
+
+    const QString box = QStringLiteral("A report mail was refused by the mail server:\n\"Monday\" to ") + kTo +
+                        QStringLiteral(":\n  refused for ") + kCc + QStringLiteral(": ") + refusedWords(kCc, ccReply) +
+                        QStringLiteral("\n  delivered to ") + kTo + QStringLiteral("\n  not delivered to ") + later +
+                        QStringLiteral("\n\nSend it again now? No drops it.");
+    ASSERT_NO_FATAL_FAILURE(expectClosedBoxKeeps(box));
+
+    // Yes: both are tried again, the To is not.
+    const QString refusedAgain = QStringLiteral("Error sending mail: every recipient was refused, so nothing is sent");
+    EXPECT_EQ(nextStart(int(platform::vbYes)).value(0).prompt, box);
+    ASSERT_TRUE(platform::waitUntil([&] { return errorLog().contains(refusedAgain); }, 60000))
+        << errorLog().toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(errorLog().count(QStringLiteral("Error sending mail: recipient ") + kCc), 2) << errorLog().toStdString();
+    EXPECT_EQ(errorLog().count(QStringLiteral("Error sending mail: recipient ") + later), 2)
+        << errorLog().toStdString();
+    EXPECT_EQ(m_server->messages(kTo).size(), 1);
+
+    // No drops it, naming both.
+    EXPECT_EQ(nextStart(int(platform::vbNo)).value(0).prompt, box);
+    EXPECT_TRUE(kept().isEmpty());
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Report mail dropped: \"Monday\" to ") + kTo +
+                                    QStringLiteral(": it was refused by the mail server: refused for ") + kCc +
+                                    QStringLiteral(": ") + refusedWords(kCc, ccReply) +
+                                    QStringLiteral("; delivered to ") + kTo + QStringLiteral("; not delivered to ") +
+                                    later + QStringLiteral(".\r\n")))
+        << errorLog().toStdString();
+}
+
 // Reports the server refuses for good (every recipient at RCPT TO, the logon, MAIL FROM, the end of the data)
 // are kept with the server's reply, and the next start names each with it and asks to send it again or drop it;
 // nothing goes again without that word. A refusal for now (451) keeps the report as any report not sent, named
