@@ -153,6 +153,9 @@ QString ReportMailOutbox::StoreFolder() {
 void ReportMailOutbox::Send(const ReportMailMessage& mail, QObject* receiver, Done done) {
     Entry entry;
     entry.mail = mail;
+    // Chosen once: every try of it, at this start or a later one, goes with the same.
+    if (entry.mail.messageId.isEmpty())
+        entry.mail.messageId = frmSendMail::NewMessageId(mail.fromAddress);
     entry.receiver = receiver;
     entry.hasReceiver = receiver != nullptr;
     entry.done = std::move(done);

@@ -822,3 +822,60 @@ TEST_F(ReportMailPostfixTest, AReportRefusedForGoodIsNamedWithTheReplyAtTheNextS
             << errorLog().toStdString();
     }
 }
+
+// A report refused for now at the end of its data goes again at the next start with the Message-ID it had, kept
+// with it on disk: a receiver can tell it is the same report.
+TEST_F(ReportMailPostfixTest, AReportSentAgainKeepsItsMessageId) {
+    m_server->setRefuseEveryMessage(QStringLiteral("Not now"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(send(QStringLiteral("report")));
+    EXPECT_EQ(m_answers, QList<bool>{false});
+    const QRegularExpressionMatch refused =
+        QRegularExpression(QStringLiteral("reject: header Message-ID: (<[^>\\s]+>)"))
+            .match(QString::fromUtf8(m_server->log()));
+    ASSERT_TRUE(refused.hasMatch()) << m_server->log().toStdString();
+    const QString id = refused.captured(1);
+    EXPECT_TRUE(id.endsWith(QStringLiteral("@bakers.example>"))) << id.toStdString();
+    EXPECT_EQ(keptMail()[QStringLiteral("messageId")].toString(), id);
+
+    m_server->setRefuseEveryMessage({});
+    ASSERT_TRUE(m_server->restart()) << m_server->errorString().toStdString();
+    ASSERT_EQ(nextStart(int(platform::vbYes)).size(), 1);
+    ASSERT_TRUE(m_server->waitForMessages(kTo, 1)) << m_server->log().toStdString() << errorLog().toStdString();
+    ASSERT_TRUE(m_server->waitForMessages(kCc, 1)) << m_server->log().toStdString();
+    for (const QString& address : {kTo, kCc}) {
+        const QRegularExpressionMatch sent = QRegularExpression(QStringLiteral("\nMessage-ID: ([^\n]*)\n"))
+                                                 .match(QString::fromUtf8(m_server->messages(address).first()));
+        ASSERT_TRUE(sent.hasMatch());
+        EXPECT_EQ(sent.captured(1), id) << address.toStdString();
+    }
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(kept().isEmpty());
+}
+
+// The Message-ID of a kept file goes into the header as it stands: one that is no single id (a damaged or a
+// hostile file) is not read, and the mail gets a new one, never a header line of the file's.
+TEST(ReportMailMessageTest, AKeptMessageIdIsReadOnlyAsOneId) {
+    const struct {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {QStringLiteral("<1.2@bakers.example>"), QStringLiteral("<1.2@bakers.example>")},
+        {QStringLiteral("<1.2@bakers.example>\r\nBcc: all@bakers.example"), QString()},
+        {QStringLiteral("<1 2@bakers.example>"), QString()},
+        {QStringLiteral("<1.2@bakers.example><3@x>"), QString()},
+        {QStringLiteral("1.2@bakers.example"), QString()},
+        {QStringLiteral("<1.2>"), QString()},
+    };
+    for (const auto& c : cases) {
+        ReportMailMessage mail;
+        mail.server = QStringLiteral("127.0.0.1");
+        mail.to = kTo;
+        mail.messageId = c.stored;
+        QString error;
+        const std::optional<ReportMailMessage> read =
+            ReportMailMessage::FromStored(*mail.ToStored(&error), nullptr, &error);
+        ASSERT_TRUE(read.has_value()) << error.toStdString();
+        EXPECT_EQ(read->messageId, c.read) << c.stored.toStdString();
+    }
+}
