@@ -540,9 +540,9 @@ protected:
         orvel::test::useLoopbackReportServer(QString::number(m_server->port()));
     }
 
-    // Queues a report to kTo and kCc and waits for its outcome.
-    void send(const QString& body) {
-        ReportMailOutbox::instance().Send(ReportMailMessage::FromPreferences(kTo, QStringLiteral("Monday"), body, kCc),
+    // Queues a report to kTo and `cc` and waits for its outcome.
+    void send(const QString& body, const QString& cc = kCc) {
+        ReportMailOutbox::instance().Send(ReportMailMessage::FromPreferences(kTo, QStringLiteral("Monday"), body, cc),
                                           &m_receiver, [this](bool sent, const QString& error) {
                                               m_answers.append(sent);
                                               m_said = error;
@@ -685,15 +685,7 @@ TEST_F(ReportMailPostfixTest, ARecipientRefusedForNowBesideOneRefusedForGoodIsNa
     m_server->refuseRecipient(kCc, ccReply);
     m_server->refuseRecipient(later, laterReply);
     ASSERT_NO_FATAL_FAILURE(start());
-    ReportMailOutbox::instance().Send(ReportMailMessage::FromPreferences(kTo, QStringLiteral("Monday"),
-                                                                         QStringLiteral("report"),
-                                                                         kCc + QStringLiteral(", ") + later),
-                                      &m_receiver, [this](bool sent, const QString& error) {
-                                          m_answers.append(sent);
-                                          m_said = error;
-                                      });
-    ASSERT_TRUE(platform::waitUntil([&] { return !m_answers.isEmpty(); }, 60000)) << errorLog().toStdString();
-    ASSERT_TRUE(idle());
+    ASSERT_NO_FATAL_FAILURE(send(QStringLiteral("report"), kCc + QStringLiteral(", ") + later));
     EXPECT_EQ(m_said, QStringLiteral("Refused for ") + kCc + QStringLiteral(": ") + refusedWords(kCc, ccReply) +
                           QStringLiteral("; refused for now for ") + later + QStringLiteral(": ") +
                           refusedWords(later, laterReply) + QStringLiteral("; delivered to ") + kTo +
