@@ -199,9 +199,11 @@ QString MailSocket::verdictText(Kind kind, Verdict verdict, const QString& hostN
         return QStringLiteral("Your %1 server sent a reply that was too long:\n\n       %2\n\n%3")
             .arg(protocol, hostName, left);
     case Verdict::NoSafeLogIn:
+        // `detail`: the server's refusal of the one safe method tried, which often says it takes no log-in at all.
         return QStringLiteral("Your %1 server:\n\n       %2\n\ndoesn't offer a way to log in that keeps your password "
                               "safe, so your emails have not been %3.")
-            .arg(protocol, hostName, smtp ? QStringLiteral("sent") : QStringLiteral("received"));
+                   .arg(protocol, hostName, smtp ? QStringLiteral("sent") : QStringLiteral("received")) +
+               (detail.isEmpty() ? QString() : QStringLiteral("\n\nThe server said:\n\n       ") + detail);
     case Verdict::EmailTooLong:
         return QStringLiteral("Your %1 server sent an email that was too long:\n\n       %2\n\n%3 %4")
             .arg(protocol, hostName, detail, left);

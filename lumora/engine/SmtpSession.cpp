@@ -273,7 +273,7 @@ void SmtpSession::tryNextMethod(QByteArrayView reply) {
         if (!m_offersAuth && !m_socket.isEncrypted()) {
             // The server named no method, and LOGIN and PLAIN would carry the password in the clear.
             fail();
-            verdictBox(MailSocket::Verdict::NoSafeLogIn);
+            verdictBox(MailSocket::Verdict::NoSafeLogIn, platform::text::decode(reply));
         } else {
             logInFailed(reply, false);
         }

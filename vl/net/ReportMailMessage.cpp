@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include <exception>
 
@@ -43,6 +44,7 @@ void ReportMailMessage::SendWith(frmSendMail& sender) const {
     sender.setSMTPPassword(password);
     sender.setSMTPUsername(username);
     sender.MailServer(server, port);
+    sender.setMessageId(messageId);
     sender.SendMail(to, subject, body, cc, QString(), deliveredTo);
 }
 
@@ -116,6 +118,8 @@ std::optional<QByteArray> ReportMailMessage::ToStored(QString* error) const {
         }
         stored[QStringLiteral("refusals")] = list;
     }
+    if (!messageId.isEmpty())
+        stored[QStringLiteral("messageId")] = messageId;
     return QJsonDocument(stored).toJson(QJsonDocument::Compact);
 }
 
@@ -174,6 +178,10 @@ std::optional<ReportMailMessage> ReportMailMessage::FromStored(const QByteArray&
                                   item.value(QStringLiteral("reply")).toString()});
         }
     }
+    // It goes into the header as it stands: anything else than one id is left for a new one.
+    static const QRegularExpression oneId(QStringLiteral("^<[!-;=?-~]+@[!-;=?-~]+>$"));
+    if (const QString id = object.value(QStringLiteral("messageId")).toString(); oneId.match(id).hasMatch())
+        mail.messageId = id;
     if (mayHaveBeenDelivered)
         *mayHaveBeenDelivered = object.value(QStringLiteral("mayHaveBeenDelivered")).toBool();
     return mail;

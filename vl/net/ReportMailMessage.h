@@ -39,6 +39,9 @@ struct ReportMailMessage {
     QStringList deliveredTo;
     // Why the server refused it for good at its last try; empty when it did not.
     QList<Refusal> refusals;
+    // The Message-ID it goes with at every try, so that a receiver can tell a second copy; empty: a new one at
+    // each try.
+    QString messageId;
 
     // The recipients of its To and CC that do not have it yet, in the order they are sent.
     QStringList Undelivered() const;
@@ -54,13 +57,14 @@ struct ReportMailMessage {
     ReportMailMessage WithPasswordOfNow() const;
 
     // The mail as the report mail queue keeps it on disk until the server has taken it: a JSON object of
-    // its fields, the password protected for this user (platform/DataProtection.h); "deliveredTo" and "refusals"
-    // only when they hold something. Nothing, with `error` saying why, when the password cannot be protected:
-    // it is never kept in the clear, nor left out.
+    // its fields, the password protected for this user (platform/DataProtection.h); "deliveredTo", "refusals"
+    // and "messageId" only when they hold something. Nothing, with `error` saying why, when the password cannot be
+    // protected: it is never kept in the clear, nor left out.
     std::optional<QByteArray> ToStored(QString* error) const;
     // Reads what ToStored wrote; nothing (with `error` saying why) for a file that is no such mail. A file of
     // an earlier version may say that the server may already have the mail (`mayHaveBeenDelivered`), and has
-    // no "deliveredTo" or "refusals": nobody has it, and nothing refused it.
+    // no "deliveredTo", "refusals" or "messageId": nobody has it, nothing refused it, and each try gives it a new
+    // Message-ID; so does a "messageId" that is no single id ("<...@...>", printable, without blanks).
     static std::optional<ReportMailMessage> FromStored(const QByteArray& stored, bool* mayHaveBeenDelivered,
                                                        QString* error);
     static constexpr qint64 kMaxStoredBytes = 64 * 1024 * 1024;

@@ -91,13 +91,21 @@ QString outcomeText(const frmSendMail& sender) {
     return parts.join(QStringLiteral("; "));
 }
 
-// Why a kept mail was refused for good at its last try, and whom it reached.
+// Why a kept mail was refused for good at its last try, whom it reached, and whom else it has not: a recipient
+// refused for now beside one refused for good has no refusal kept, but is sent to again too.
 QStringList refusalParts(const ReportMailMessage& mail) {
     QStringList parts;
-    for (const Refusal& refusal : mail.refusals)
+    QStringList undelivered = mail.Undelivered();
+    for (const Refusal& refusal : mail.refusals) {
         parts << refusedText(refusal);
+        if (refusal.recipient.isEmpty())
+            undelivered.clear(); // the whole mail was refused: its words stand for every recipient
+        undelivered.removeAll(refusal.recipient);
+    }
     if (!mail.deliveredTo.isEmpty())
         parts << QStringLiteral("delivered to ") + mail.deliveredTo.join(QStringLiteral(", "));
+    if (!undelivered.isEmpty())
+        parts << QStringLiteral("not delivered to ") + undelivered.join(QStringLiteral(", "));
     return parts;
 }
 
@@ -145,6 +153,9 @@ QString ReportMailOutbox::StoreFolder() {
 void ReportMailOutbox::Send(const ReportMailMessage& mail, QObject* receiver, Done done) {
     Entry entry;
     entry.mail = mail;
+    // Chosen once: every try of it, at this start or a later one, goes with the same.
+    if (entry.mail.messageId.isEmpty())
+        entry.mail.messageId = frmSendMail::NewMessageId(mail.fromAddress);
     entry.receiver = receiver;
     entry.hasReceiver = receiver != nullptr;
     entry.done = std::move(done);

@@ -37,7 +37,7 @@ class frmSendMail;
 // 5xx to the logon, MAIL FROM, DATA or the end of the data, or to RCPT TO for a recipient) is kept with the
 // server's words, in error.log and on disk, and the next start names it with them and asks whether to send it
 // again or drop it; it is never sent again without that word. A refusal for now (4xx) keeps it as any mail
-// not sent.
+// not sent. Every try of a mail goes with the Message-ID it was given when queued.
 //
 // A kept mail belongs to one process at a time: the one that queued it, or the start that found it left,
 // holds a lock on its file (platform/FileClaim.h) until it is sent, dropped or the process ends. Another copy

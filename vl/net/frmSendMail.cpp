@@ -112,19 +112,6 @@ QString mailbox(const QString& name, const QString& address) {
     return phrase + QStringLiteral(" <") + address + u'>';
 }
 
-// A Message-ID unique to this mail, on the sender's domain.
-QString newMessageId(const QString& senderAddress) {
-    QString domain = senderAddress.mid(senderAddress.lastIndexOf(u'@') + 1).trimmed();
-    if (!senderAddress.contains(u'@') || domain.isEmpty() || !isPlainHeaderText(domain) || domain.contains(u'>') ||
-        domain.contains(u' '))
-        domain = QStringLiteral("localhost");
-    const quint64 random = QRandomGenerator::global()->generate64();
-    return QStringLiteral("<%1.%2@%3>")
-        .arg(QDateTime::currentMSecsSinceEpoch())
-        .arg(random, 16, 16, QChar(u'0'))
-        .arg(domain);
-}
-
 // The body's lines as quoted-printable of their UTF-8 bytes, each line at most 76 characters.
 QString quotedPrintable(const QStringList& lines) {
     QStringList out;
@@ -255,6 +242,22 @@ void frmSendMail::MailServer(const QString& host, int port) {
 
 void frmSendMail::MailLog(const QString& text) {
     WriteErrorLog(text);
+}
+
+QString frmSendMail::NewMessageId(const QString& senderAddress) {
+    QString domain = senderAddress.mid(senderAddress.lastIndexOf(u'@') + 1).trimmed();
+    if (!senderAddress.contains(u'@') || domain.isEmpty() || !isPlainHeaderText(domain) || domain.contains(u'>') ||
+        domain.contains(u' '))
+        domain = QStringLiteral("localhost");
+    const quint64 random = QRandomGenerator::global()->generate64();
+    return QStringLiteral("<%1.%2@%3>")
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(random, 16, 16, QChar(u'0'))
+        .arg(domain);
+}
+
+void frmSendMail::setMessageId(const QString& id) {
+    m_messageId = withoutLineBreaks(id);
 }
 
 QStringList frmSendMail::Recipients(const QString& toList, const QString& ccList, const QString& bccList) {
@@ -414,7 +417,7 @@ void frmSendMail::sendMessage() {
         header << QStringLiteral("Cc: ") + m_ccList;
     header << QStringLiteral("Subject: ") + headerText(m_subject);
     header << QStringLiteral("Date: ") + QDateTime::currentDateTime().toString(Qt::RFC2822Date);
-    header << QStringLiteral("Message-ID: ") + newMessageId(m_senderAddress);
+    header << QStringLiteral("Message-ID: ") + (m_messageId.isEmpty() ? NewMessageId(m_senderAddress) : m_messageId);
     header << QStringLiteral("MIME-Version: 1.0");
     header << (html ? QStringLiteral("Content-Type: text/html; charset=utf-8")
                     : QStringLiteral("Content-Type: text/plain; charset=utf-8"));

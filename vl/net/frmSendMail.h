@@ -82,6 +82,11 @@ public:
     // Those in `alreadyDelivered` (an earlier try gave them the mail) get no RCPT TO; the header stays as it is.
     void SendMail(const QString& toList, const QString& subject, const QString& body, const QString& ccList = {},
                   const QString& bccList = {}, const QStringList& alreadyDelivered = {});
+    // The Message-ID the mails go with from now on, so that each try of one mail carries the same and a receiver
+    // can tell a copy of it; empty (as at first): a new one for each mail.
+    void setMessageId(const QString& id);
+    // A Message-ID unique to a new mail, on the domain of `senderAddress` ("localhost" when it names none).
+    static QString NewMessageId(const QString& senderAddress);
     // The recipients of the three lists, in the order SendMail sends them.
     static QStringList Recipients(const QString& toList, const QString& ccList, const QString& bccList = {});
     // Called right before the line that ends the data goes out, from then on the moment the server may have
@@ -169,6 +174,7 @@ private:
     QString m_body;
     QString m_ccList;
     QString m_bccList;
+    QString m_messageId;
     QStringList m_lstAddressList;
     qsizetype m_nextRecipient = 0;
     bool m_allRecipientsSent = false;

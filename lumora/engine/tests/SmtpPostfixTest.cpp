@@ -92,6 +92,23 @@ TEST_F(SmtpPostfixTest, AWrongPasswordIsSaidWithTheServersReply) {
     }
 }
 
+// A server that takes no log-in at all, for an account set to log in: the password never goes in the clear, and
+// the box gives the server's own words, which say why; the email stays queued.
+TEST_F(SmtpPostfixTest, AServerThatTakesNoLogInIsSaidWithItsReply) {
+    server.addConfig("smtpd_sasl_auth_enable = no\n");
+    ASSERT_NO_FATAL_FAILURE(start(PostfixServer::Passwords::Hashed));
+    const std::int32_t id = queue("Lunch", {"bob@example.test"});
+    showOut();
+    send();
+    EXPECT_EQ(stored(id), qMakePair(int(kStateQueued), int(kStateQueued)));
+    ASSERT_EQ(boxes.size(), 1) << server.log().toStdString();
+    EXPECT_TRUE(boxes[0].text.startsWith("Your SMTP server:\n\n       127.0.0.1\n\ndoesn't offer a way to log in"))
+        << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith("\n\nThe server said:\n\n       503 5.5.1 Error: authentication not enabled"))
+        << boxes[0].text.toStdString();
+    EXPECT_FALSE(server.log().contains("sasl_method")) << server.log().toStdString();
+}
+
 // A text whose lines end in LF or in CR alone (as an older version kept a pasted text) goes out with every line
 // ending in CR LF, the server's rule, and arrives as those lines: no line break is encoded.
 TEST_F(SmtpPostfixTest, EveryLineBreakGoesAsCrLf) {

@@ -540,9 +540,9 @@ protected:
         orvel::test::useLoopbackReportServer(QString::number(m_server->port()));
     }
 
-    // Queues a report to kTo and kCc and waits for its outcome.
-    void send(const QString& body) {
-        ReportMailOutbox::instance().Send(ReportMailMessage::FromPreferences(kTo, QStringLiteral("Monday"), body, kCc),
+    // Queues a report to kTo and `cc` and waits for its outcome.
+    void send(const QString& body, const QString& cc = kCc) {
+        ReportMailOutbox::instance().Send(ReportMailMessage::FromPreferences(kTo, QStringLiteral("Monday"), body, cc),
                                           &m_receiver, [this](bool sent, const QString& error) {
                                               m_answers.append(sent);
                                               m_said = error;
@@ -675,6 +675,51 @@ TEST_F(ReportMailPostfixTest, ARefusedCcDoesNotStopTheTo) {
         << errorLog().toStdString();
 }
 
+// A report the server takes for the To, refuses for good for the CC and for now (greylisting) for a second CC: the
+// next start names the one refused for now too, apart from those refused for good, for Yes sends to both again
+// and No drops it for both. Yes tries those two alone.
+TEST_F(ReportMailPostfixTest, ARecipientRefusedForNowBesideOneRefusedForGoodIsNamedAtTheNextStart) {
+    const QString later = QStringLiteral("later@bakers.example");
+    const QString ccReply = QStringLiteral("550 5.1.1 No such user here");
+    const QString laterReply = QStringLiteral("450 4.2.0 Greylisted, come back later");
+    m_server->refuseRecipient(kCc, ccReply);
+    m_server->refuseRecipient(later, laterReply);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(send(QStringLiteral("report"), kCc + QStringLiteral(", ") + later));
+    EXPECT_EQ(m_said, QStringLiteral("Refused for ") + kCc + QStringLiteral(": ") + refusedWords(kCc, ccReply) +
+                          QStringLiteral("; refused for now for ") + later + QStringLiteral(": ") +
+                          refusedWords(later, laterReply) + QStringLiteral("; delivered to ") + kTo +
+                          QStringLiteral("; it is kept, and the next start asks whether to send it again or drop it."));
+    ASSERT_TRUE(m_server->waitForMessages(kTo, 1)) << m_server->log().toStdString();
+
+    const QString box = QStringLiteral("A report mail was refused by the mail server:\n\"Monday\" to ") + kTo +
+                        QStringLiteral(":\n  refused for ") + kCc + QStringLiteral(": ") + refusedWords(kCc, ccReply) +
+                        QStringLiteral("\n  delivered to ") + kTo + QStringLiteral("\n  not delivered to ") + later +
+                        QStringLiteral("\n\nSend it again now? No drops it.");
+    ASSERT_NO_FATAL_FAILURE(expectClosedBoxKeeps(box));
+
+    // Yes: both are tried again, the To is not.
+    const QString refusedAgain = QStringLiteral("Error sending mail: every recipient was refused, so nothing is sent");
+    EXPECT_EQ(nextStart(int(platform::vbYes)).value(0).prompt, box);
+    ASSERT_TRUE(platform::waitUntil([&] { return errorLog().contains(refusedAgain); }, 60000))
+        << errorLog().toStdString();
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(errorLog().count(QStringLiteral("Error sending mail: recipient ") + kCc), 2) << errorLog().toStdString();
+    EXPECT_EQ(errorLog().count(QStringLiteral("Error sending mail: recipient ") + later), 2)
+        << errorLog().toStdString();
+    EXPECT_EQ(m_server->messages(kTo).size(), 1);
+
+    // No drops it, naming both.
+    EXPECT_EQ(nextStart(int(platform::vbNo)).value(0).prompt, box);
+    EXPECT_TRUE(kept().isEmpty());
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("Report mail dropped: \"Monday\" to ") + kTo +
+                                    QStringLiteral(": it was refused by the mail server: refused for ") + kCc +
+                                    QStringLiteral(": ") + refusedWords(kCc, ccReply) +
+                                    QStringLiteral("; delivered to ") + kTo + QStringLiteral("; not delivered to ") +
+                                    later + QStringLiteral(".\r\n")))
+        << errorLog().toStdString();
+}
+
 // Reports the server refuses for good (every recipient at RCPT TO, the logon, MAIL FROM, the end of the data)
 // are kept with the server's reply, and the next start names each with it and asks to send it again or drop it;
 // nothing goes again without that word. A refusal for now (451) keeps the report as any report not sent, named
@@ -767,5 +812,62 @@ TEST_F(ReportMailPostfixTest, AReportRefusedForGoodIsNamedWithTheReplyAtTheNextS
                                         QStringLiteral(": it was refused by the mail server: ") + c.refused +
                                         QStringLiteral(".\r\n")))
             << errorLog().toStdString();
+    }
+}
+
+// A report refused for now at the end of its data goes again at the next start with the Message-ID it had, kept
+// with it on disk: a receiver can tell it is the same report.
+TEST_F(ReportMailPostfixTest, AReportSentAgainKeepsItsMessageId) {
+    m_server->setRefuseEveryMessage(QStringLiteral("Not now"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(send(QStringLiteral("report")));
+    EXPECT_EQ(m_answers, QList<bool>{false});
+    const QRegularExpressionMatch refused =
+        QRegularExpression(QStringLiteral("reject: header Message-ID: (<[^>\\s]+>)"))
+            .match(QString::fromUtf8(m_server->log()));
+    ASSERT_TRUE(refused.hasMatch()) << m_server->log().toStdString();
+    const QString id = refused.captured(1);
+    EXPECT_TRUE(id.endsWith(QStringLiteral("@bakers.example>"))) << id.toStdString();
+    EXPECT_EQ(keptMail()[QStringLiteral("messageId")].toString(), id);
+
+    m_server->setRefuseEveryMessage({});
+    ASSERT_TRUE(m_server->restart()) << m_server->errorString().toStdString();
+    ASSERT_EQ(nextStart(int(platform::vbYes)).size(), 1);
+    ASSERT_TRUE(m_server->waitForMessages(kTo, 1)) << m_server->log().toStdString() << errorLog().toStdString();
+    ASSERT_TRUE(m_server->waitForMessages(kCc, 1)) << m_server->log().toStdString();
+    for (const QString& address : {kTo, kCc}) {
+        const QRegularExpressionMatch sent = QRegularExpression(QStringLiteral("\nMessage-ID: ([^\n]*)\n"))
+                                                 .match(QString::fromUtf8(m_server->messages(address).first()));
+        ASSERT_TRUE(sent.hasMatch());
+        EXPECT_EQ(sent.captured(1), id) << address.toStdString();
+    }
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(kept().isEmpty());
+}
+
+// The Message-ID of a kept file goes into the header as it stands: one that is no single id (a damaged or a
+// hostile file) is not read, and the mail gets a new one, never a header line of the file's.
+TEST(ReportMailMessageTest, AKeptMessageIdIsReadOnlyAsOneId) {
+    const struct {
+        QString stored;
+        QString read;
+    } cases[] = {
+        {QStringLiteral("<1.2@bakers.example>"), QStringLiteral("<1.2@bakers.example>")},
+        {QStringLiteral("<1.2@bakers.example>\r\nBcc: all@bakers.example"), QString()},
+        {QStringLiteral("<1 2@bakers.example>"), QString()},
+        {QStringLiteral("<1.2@bakers.example><3@x>"), QString()},
+        {QStringLiteral("1.2@bakers.example"), QString()},
+        {QStringLiteral("<1.2>"), QString()},
+    };
+    for (const auto& c : cases) {
+        ReportMailMessage mail;
+        mail.server = QStringLiteral("127.0.0.1");
+        mail.to = kTo;
+        mail.messageId = c.stored;
+        QString error;
+        const std::optional<ReportMailMessage> read =
+            ReportMailMessage::FromStored(*mail.ToStored(&error), nullptr, &error);
+        ASSERT_TRUE(read.has_value()) << error.toStdString();
+        EXPECT_EQ(read->messageId, c.read) << c.stored.toStdString();
     }
 }
