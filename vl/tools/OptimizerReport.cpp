@@ -340,17 +340,26 @@ QString HighlightPage(const QString& page, const QString& urlBox, const QString&
         run.remove(u'\n');
         run += u' ';
         if (!allBlanks(run)) {
+            // A word is marked by a stand-in first, which no later word can match: a later word such as
+            // "style" or "b" would otherwise be found inside the mark of an earlier one and break its tag.
+            // The run has lost its line breaks, so a stand-in between two of them is never page text.
+            QStringList marks;
             for (qsizetype i = 0; i < pieces.size(); ++i) {
                 if (pieces.at(i).isEmpty())
                     continue;
                 if (i >= colours.size())
                     throw platform::RuntimeError(platform::errors::SubscriptOutOfRange);
                 const QString w = pieces.at(i).trimmed();
-                const QString wrapped = QStringLiteral(" <B style=\"color:black;background-color:") + colours.at(i) +
-                                        QStringLiteral("\">") + HtmlText(w) + QStringLiteral("</B> ");
+                const QString standIn = u'\n' + QString::number(i) + u'\n';
+                marks << QStringLiteral("<B style=\"color:black;background-color:") + colours.at(i) +
+                             QStringLiteral("\">") + HtmlText(w) + QStringLiteral("</B>");
+                const QString wrapped = u' ' + standIn + u' ';
                 run.replace(w + u' ', wrapped, CI);
                 run.replace(u' ' + w, wrapped, CI);
             }
+            for (qsizetype i = 0, used = 0; i < pieces.size(); ++i)
+                if (!pieces.at(i).isEmpty())
+                    run.replace(u'\n' + QString::number(i) + u'\n', marks.at(used++));
             out += QStringView(rest).mid(copied, gt + 1 - copied);
             out += run;
             copied = lt;

@@ -154,6 +154,26 @@ TEST(OptimizerReport, HighlightMarksEachWordInItsColour) {
                     .contains("background-color:#00ff00\">design</B>"));
 }
 
+// A later word of the phrase that occurs in the mark of an earlier one ("style", "b") marks the page's text
+// only, and the marks stay whole tags.
+TEST(OptimizerReport, HighlightMarksNoWordInsideAnotherWordsMark) {
+    const auto mark = [](const char* colour, const char* word) {
+        return QStringLiteral(" <B style=\"color:black;background-color:%1\">%2</B> ")
+            .arg(QLatin1String(colour), QLatin1String(word));
+    };
+    const struct {
+        const char* phrase;
+        const char* page;
+        QString marked;
+    } cases[] = {
+        {"widget style", "<body>widget style</body>",
+         "<body>" + mark("#ffff00", "widget") + mark("#ff0000", "style") + "</body>"},
+        {"widget b", "<body>a widget</body>", "<body>a " + mark("#ffff00", "widget") + "</body>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HighlightPage(c.page, "/x.htm", c.phrase).toStdString(), c.marked.toStdString()) << c.phrase;
+}
+
 TEST(OptimizerReport, HighlightRefusesMoreWordsThanColours) {
     QStringList words;
     for (int i = 0; i < 22; ++i)
