@@ -203,6 +203,18 @@ void frmOptimizer::Prepare() {
 void frmOptimizer::ProfileRenamed() {
     if (m_oProfile && !m_oProfile->WebSite.isEmpty() && !m_oProfile->Project.isEmpty())
         lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+    // The rename moved the shown report's folder with it: the tabs find the two files where they are now.
+    if (m_sReportFile.isEmpty())
+        return;
+    Request shown = m_reportRequest;
+    if (!followProfile(shown) || !requestShown(shown) ||
+        (shown.project == m_reportRequest.project && shown.webSite == m_reportRequest.webSite))
+        return;
+    const QString folder = ReportFolder(ProgramFolder(), shown.project, shown.webSite);
+    m_sReportFile = folder + QFileInfo(m_sReportFile).fileName();
+    if (!m_sHilightFile.isEmpty())
+        m_sHilightFile = folder + QFileInfo(m_sHilightFile).fileName();
+    m_reportRequest = shown;
 }
 
 void frmOptimizer::MoveSpliter(int x) {

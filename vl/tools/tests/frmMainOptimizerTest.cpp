@@ -207,6 +207,26 @@ TEST_F(MainWindowOptimizerTest, AReportFollowsARenameMadeWhileItWasMade) {
     EXPECT_EQ(optimizer()->lblFormTitle->text(), "Web Site Optimizer - site1r");
 }
 
+// The profile renamed after its report is shown: the tabs show the report and the highlight page from the
+// renamed folder, where the rename moved them.
+TEST_F(MainWindowOptimizerTest, TheTabsShowTheReportWhereARenameMovedIt) {
+    optimize(address());
+    ASSERT_TRUE(waitForTheEnd());
+    {
+        vl::test::NameDialogAnswers answers({"site1r"});
+        window()->menus().mnuFileItem[8]->trigger();
+    }
+    ASSERT_EQ(rows(), (QStringList{"P1", "  site1r|P1", "  site2|P1"}));
+    const QString folder = ProgramFolder() + "Reports/P1/site1r/";
+    for (int tab : {2, 1}) {
+        optimizer()->tbsOptimizer->setSelectedIndex(tab);
+        const QString file = tab == 1 ? optimizer()->reportFile() : optimizer()->hilightFile();
+        EXPECT_TRUE(file.startsWith(folder)) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+        EXPECT_EQ(browser()->calls().last(), "Navigate " + QUrl::fromLocalFile(file).toString()) << tab;
+    }
+}
+
 // The profile on screen renamed through the main window's rename dialog: each tool window that shows it
 // takes the new name into its title at once, without waiting for a report or a profile switch; the page
 // creator finds its page file in the renamed folder.
