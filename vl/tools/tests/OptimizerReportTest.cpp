@@ -122,6 +122,24 @@ TEST(OptimizerReport, SamplesFallBackToTheBodyAndShowTheSize) {
     EXPECT_TRUE(report.contains("&lt;TITLE&gt;</font><font FACE=Arial SIZE=2 COLOR=#0000ff></font>"));
 }
 
+// The report's links to the page are whole for a local page in a folder with a blank in its name: the
+// value is quoted there, and stays bare, as it always was, where nothing would end it.
+TEST(OptimizerReport, LinksToAPageWithABlankInItsPathAreWhole) {
+    const QString page = "<html><head><title>T</title></head><body>text</body></html>";
+    const struct {
+        const char* address;
+        const char* link;
+    } cases[] = {
+        {"/srv/my site/index.htm", "<a href=\"/srv/my site/index.htm\">"},
+        {"http://h.example/d/", "<a href=http://h.example/d/>"},
+    };
+    for (const auto& c : cases) {
+        const QString report = ComposeReport(PageAnalysis(page, c.address, {}), c.address, {}, kDay, {});
+        EXPECT_EQ(report.count(c.link), 3) << c.address;
+        EXPECT_EQ(report.count("<a href=/srv/my "), 0) << c.address;
+    }
+}
+
 TEST(OptimizerReport, FramesetPagesListTheirSources) {
     const QString page = "<html><frameset rows=2>\n<frame src=\"a&b.html\">\n</frameset></html>";
     const QString report =
