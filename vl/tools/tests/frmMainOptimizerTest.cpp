@@ -207,6 +207,25 @@ TEST_F(MainWindowOptimizerTest, AReportFollowsARenameMadeWhileItWasMade) {
     EXPECT_EQ(optimizer()->lblFormTitle->text(), "Web Site Optimizer - site1r");
 }
 
+// The profile deleted while its report is made: that is said, and nothing is written for it.
+TEST_F(MainWindowOptimizerTest, AReportOfAProfileDeletedWhileItWasMadeIsSaidAndNotSaved) {
+    whileTheReportIsMade([this] {
+        DialogSeam::queueButton(platform::vbYes);
+        window()->menus().mnuFileItem[6]->trigger();
+    });
+    const QString url = address();
+    optimize(url);
+    ASSERT_TRUE(waitForTheEnd());
+    DialogSeam::queueButton(platform::vbOK);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+    ASSERT_EQ(rows(), (QStringList{"P1", "  site2|P1"}));
+    EXPECT_EQ(DialogSeam::lastShown().text, "The web site profile 'site1' of the project 'P1' no longer exists, so "
+                                            "the report on " +
+                                                url + " is not saved.");
+    EXPECT_FALSE(QDir(ProgramFolder() + "Reports/P1/site1").exists());
+    EXPECT_TRUE(optimizer()->reportFile().isEmpty());
+}
+
 // The profile renamed after its report is shown: the tabs show the report and the highlight page from the
 // renamed folder, where the rename moved them.
 TEST_F(MainWindowOptimizerTest, TheTabsShowTheReportWhereARenameMovedIt) {
