@@ -69,6 +69,15 @@ bool logoShown(const ReportIdentity& identity) {
     return dot > 7 && !identity.LogoPosition.isEmpty();
 }
 
+// An escaped address as the value of an href: bare, as the report has always written it, unless it holds a
+// blank (a local page in a folder such as "My Site"), which would end a bare value; then quoted.
+QString hrefValue(const QString& escaped) {
+    for (const QChar c : escaped)
+        if (c.isSpace())
+            return u'"' + escaped + u'"';
+    return escaped;
+}
+
 bool allBlanks(const QString& text) {
     for (const QChar c : text)
         if (c != u' ')
@@ -122,8 +131,8 @@ QString ComposeReport(const PageAnalysis& a, const QString& reportAddress, const
     r += QStringLiteral("<table border=0 width=620><tr bgcolor=#0099CC><td><center><font face=arial "
                         "color=#FFFFFF><b>Web Site Optimizer Report</b></font></center></td></tr></table>") +
          kCrLf + QStringLiteral("<p><font face=Arial><b>Report Date: </b>") + platform::formatLongDate(today) +
-         QStringLiteral("<br>") + kCrLf + QStringLiteral("<b>Website:</b> <a href=") + address + u'>' + address +
-         QStringLiteral("</a><br>");
+         QStringLiteral("<br>") + kCrLf + QStringLiteral("<b>Website:</b> <a href=") + hrefValue(address) + u'>' +
+         address + QStringLiteral("</a><br>");
     if (!a.Keyword.isEmpty())
         r += QStringLiteral("<b>Optimize Keyword: </b>") + keyword + kCrLf;
     r +=
@@ -153,13 +162,14 @@ QString ComposeReport(const PageAnalysis& a, const QString& reportAddress, const
                        "your web site. Please make sure your web site listing are attractive.") +
         QStringLiteral("</font><br><br>") + kCrLf +
         QStringLiteral("<font face=\"Times New Roman, Times, serif\" SIZE=3><ul>");
-    r += QStringLiteral("<li><a href=") + address + QStringLiteral("><b>") + title + QStringLiteral("</b></a><br>") +
-         kCrLf + PageHtml((a.Description.isEmpty() ? a.BodyText : a.Description).left(200)) + QStringLiteral("<br>") +
+    r += QStringLiteral("<li><a href=") + hrefValue(address) + QStringLiteral("><b>") + title +
+         QStringLiteral("</b></a><br>") + kCrLf +
+         PageHtml((a.Description.isEmpty() ? a.BodyText : a.Description).left(200)) + QStringLiteral("<br>") +
          QStringLiteral("<font SIZE=2 COLOR=#999999>98% Date: ") + platform::formatDate(now, u"d mmm yyyy") +
          QStringLiteral(", Size ") + size + QStringLiteral("K, ") + address + QStringLiteral("</font><br><br></li>") +
          kCrLf;
-    r += QStringLiteral("<li><a href=") + address + QStringLiteral("><b>") + title + QStringLiteral("</b></a><br>") +
-         kCrLf + PageHtml(a.BodyText.left(200)) + QStringLiteral("<br>") +
+    r += QStringLiteral("<li><a href=") + hrefValue(address) + QStringLiteral("><b>") + title +
+         QStringLiteral("</b></a><br>") + kCrLf + PageHtml(a.BodyText.left(200)) + QStringLiteral("<br>") +
          QStringLiteral("<font SIZE=2 COLOR=#999999>Last Modified ") + platform::formatDate(now, u"d-mmm-yyyy") +
          QStringLiteral(" -page size ") + size + QStringLiteral("K - URL: ") + address +
          QStringLiteral("</font><br><br></li></ul>") + kCrLf;
@@ -340,17 +350,26 @@ QString HighlightPage(const QString& page, const QString& urlBox, const QString&
         run.remove(u'\n');
         run += u' ';
         if (!allBlanks(run)) {
+            // A word is marked by a stand-in first, which no later word can match: a later word such as
+            // "style" or "b" would otherwise be found inside the mark of an earlier one and break its tag.
+            // The run has lost its line breaks, so a stand-in between two of them is never page text.
+            QStringList marks;
             for (qsizetype i = 0; i < pieces.size(); ++i) {
                 if (pieces.at(i).isEmpty())
                     continue;
                 if (i >= colours.size())
                     throw platform::RuntimeError(platform::errors::SubscriptOutOfRange);
                 const QString w = pieces.at(i).trimmed();
-                const QString wrapped = QStringLiteral(" <B style=\"color:black;background-color:") + colours.at(i) +
-                                        QStringLiteral("\">") + HtmlText(w) + QStringLiteral("</B> ");
+                const QString standIn = u'\n' + QString::number(i) + u'\n';
+                marks << QStringLiteral("<B style=\"color:black;background-color:") + colours.at(i) +
+                             QStringLiteral("\">") + HtmlText(w) + QStringLiteral("</B>");
+                const QString wrapped = u' ' + standIn + u' ';
                 run.replace(w + u' ', wrapped, CI);
                 run.replace(u' ' + w, wrapped, CI);
             }
+            for (qsizetype i = 0, used = 0; i < pieces.size(); ++i)
+                if (!pieces.at(i).isEmpty())
+                    run.replace(u'\n' + QString::number(i) + u'\n', marks.at(used++));
             out += QStringView(rest).mid(copied, gt + 1 - copied);
             out += run;
             copied = lt;

@@ -203,6 +203,18 @@ void frmOptimizer::Prepare() {
 void frmOptimizer::ProfileRenamed() {
     if (m_oProfile && !m_oProfile->WebSite.isEmpty() && !m_oProfile->Project.isEmpty())
         lblFormTitle->setText(m_sFormTitle + QStringLiteral(" - ") + m_oProfile->WebSite);
+    // The rename moved the shown report's folder with it: the tabs find the two files where they are now.
+    if (m_sReportFile.isEmpty())
+        return;
+    Request shown = m_reportRequest;
+    if (!followProfile(shown) || !requestShown(shown) ||
+        (shown.project == m_reportRequest.project && shown.webSite == m_reportRequest.webSite))
+        return;
+    const QString folder = ReportFolder(ProgramFolder(), shown.project, shown.webSite);
+    m_sReportFile = folder + QFileInfo(m_sReportFile).fileName();
+    if (!m_sHilightFile.isEmpty())
+        m_sHilightFile = folder + QFileInfo(m_sHilightFile).fileName();
+    m_reportRequest = shown;
 }
 
 void frmOptimizer::MoveSpliter(int x) {
@@ -436,24 +448,25 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
     // The profile may have been renamed while the page was fetched: the report goes where it is now. One
     // deleted meanwhile gets nothing written for it, and that is said.
     Request request = asked;
-    if (!followProfile(request)) {
+    const auto sayGone = [this](const Request& gone) {
         EndOptimize();
         const QString said =
             message(QStringLiteral("Msg119"),
-                    QStringLiteral("The web site profile '") + request.webSite + QStringLiteral("' of the project '") +
-                        request.project + QStringLiteral("' no longer exists, so the report on ") + request.urlBox +
+                    QStringLiteral("The web site profile '") + gone.webSite + QStringLiteral("' of the project '") +
+                        gone.project + QStringLiteral("' no longer exists, so the report on ") + gone.urlBox +
                         QStringLiteral(" is not saved."),
-                    {request.webSite, request.project, request.urlBox});
+                    {gone.webSite, gone.project, gone.urlBox});
         // Said once the reply's own handling is over.
         QTimer::singleShot(0, this, [this, said] { showMessage(said); });
+    };
+    if (!followProfile(request)) {
+        sayGone(request);
         return;
     }
     QString reportPath;
     QString hilightPath;
     bool saved = false;
-    // The user may have opened another profile while the page was fetched: the report is still the one
-    // asked for and goes to its profile's folder, and this window, now showing the other, leaves it unshown.
-    const bool shown = requestShown(request);
+    bool shown = false;
     try {
         platform::setMousePointer(platform::vbHourglass);
         progress(2);
@@ -478,17 +491,38 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
         const PageAnalysis analysis(page, urlBox, keyword, settings);
         const QString report = ComposeReport(analysis, address, identity, QDate::currentDate(), settings,
                                              [this](int value) { progress(value); });
+        progress(15);
+        const std::optional<QString> marked = HighlightPage(request, page);
+        progress(16);
 
+        // Making the two pages let pending events through: the profile may have been renamed, deleted or
+        // left for another meanwhile. The files go to it as it is now, and are shown only while it is; from
+        // here to the showing nothing lets events through.
+        if (!followProfile(request)) {
+            sayGone(request);
+            return;
+        }
+        shown = requestShown(request);
         const QString folder = ReportFolder(ProgramFolder(), request.project, request.webSite);
         if (!QDir().mkpath(folder))
             throw platform::RuntimeError(platform::errors::PathNotFound);
-        progress(15);
         const ReportFileNames names = ReportFileNamesFor(address);
         reportPath = folder + names.report;
         hilightPath = folder + names.hilight;
         QString error;
         if (!WriteReportText(reportPath, report + QStringLiteral("\r\n"), &error))
             throw platform::RuntimeError(platform::errors::PathFileAccessError, error, QStringLiteral("OptimizePage"));
+        if (marked) {
+            // A highlight page that cannot be written leaves the report saved.
+            try {
+                if (!WriteHighlightText(hilightPath, *marked, m_pageCharset, &error))
+                    throw platform::RuntimeError(platform::errors::PathFileAccessError, error,
+                                                 QStringLiteral("HighlightPage"));
+            } catch (const std::exception& e) {
+                WriteErrorLog(QStringLiteral("HighlightPage_Error: ") + describe(e));
+            }
+        }
+        saved = true;
         if (shown) {
             m_sReportFile = reportPath;
             m_sHilightFile = hilightPath;
@@ -501,9 +535,6 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
             else
                 showFile(m_sReportFile);
         }
-        progress(16);
-        HighlightPage(request, page, hilightPath);
-        saved = true;
     } catch (const std::exception& e) {
         showRunMessage(request,
                        QStringLiteral("Module: OptimizePage\r\n") + describe(e) + QStringLiteral("\r\n") + reportPath);
@@ -519,9 +550,10 @@ void frmOptimizer::OptimizePage(const Request& asked, const QString& page) {
                                         {request.urlBox, request.webSite, reportPath}));
 }
 
-void frmOptimizer::HighlightPage(const Request& request, const QString& page, const QString& path) {
+std::optional<QString> frmOptimizer::HighlightPage(const Request& request, const QString& page) {
     ProfileEditorHost* main = host();
     const QString& urlBox = request.urlBox;
+    std::optional<QString> marked;
     try {
         if (main)
             main->setStatusText(message(QStringLiteral("Cap101"),
@@ -529,7 +561,7 @@ void frmOptimizer::HighlightPage(const Request& request, const QString& page, co
                                         {urlBox}));
         platform::setMousePointer(platform::vbHourglass);
         int shown = -1;
-        const QString marked = vl::HighlightPage(page, urlBox, request.keyword, [&](int value, int maximum) {
+        marked = vl::HighlightPage(page, urlBox, request.keyword, [&](int value, int maximum) {
             // Pending events run at each hundredth of the way, not at every tag of a large page.
             const int step = maximum >= 100 ? value / (maximum / 100) : value;
             if (step == shown)
@@ -539,15 +571,13 @@ void frmOptimizer::HighlightPage(const Request& request, const QString& page, co
                 main->showProgress(0, maximum, value);
             platform::doEvents();
         });
-        QString error;
-        if (!WriteHighlightText(path, marked, m_pageCharset, &error))
-            throw platform::RuntimeError(platform::errors::PathFileAccessError, error, QStringLiteral("HighlightPage"));
     } catch (const std::exception& e) {
         WriteErrorLog(QStringLiteral("HighlightPage_Error: ") + describe(e));
     }
     if (main)
         main->setProgressValue(0);
     platform::setMousePointer(platform::vbDefault);
+    return marked;
 }
 
 void frmOptimizer::EndOptimize() {

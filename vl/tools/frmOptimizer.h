@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -102,7 +103,8 @@ private:
     // Forgets a report of a profile other than the one now set, and leaves the browser blank if it shows it.
     void forgetOtherReport();
     void OptimizePage(const Request& request, const QString& page);
-    void HighlightPage(const Request& request, const QString& page, const QString& path);
+    // The page with the request's keywords marked; nothing after a failure, which is logged.
+    std::optional<QString> HighlightPage(const Request& request, const QString& page);
     void EndOptimize();
     void m_frmHttp_Completed(qint16 index, qint32 status, const QString& data);
     // The fetch's outcome for `request`, handled once the pool's callback has returned.

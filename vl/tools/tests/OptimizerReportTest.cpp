@@ -122,6 +122,24 @@ TEST(OptimizerReport, SamplesFallBackToTheBodyAndShowTheSize) {
     EXPECT_TRUE(report.contains("&lt;TITLE&gt;</font><font FACE=Arial SIZE=2 COLOR=#0000ff></font>"));
 }
 
+// The report's links to the page are whole for a local page in a folder with a blank in its name: the
+// value is quoted there, and stays bare, as it always was, where nothing would end it.
+TEST(OptimizerReport, LinksToAPageWithABlankInItsPathAreWhole) {
+    const QString page = "<html><head><title>T</title></head><body>text</body></html>";
+    const struct {
+        const char* address;
+        const char* link;
+    } cases[] = {
+        {"/srv/my site/index.htm", "<a href=\"/srv/my site/index.htm\">"},
+        {"http://h.example/d/", "<a href=http://h.example/d/>"},
+    };
+    for (const auto& c : cases) {
+        const QString report = ComposeReport(PageAnalysis(page, c.address, {}), c.address, {}, kDay, {});
+        EXPECT_EQ(report.count(c.link), 3) << c.address;
+        EXPECT_EQ(report.count("<a href=/srv/my "), 0) << c.address;
+    }
+}
+
 TEST(OptimizerReport, FramesetPagesListTheirSources) {
     const QString page = "<html><frameset rows=2>\n<frame src=\"a&b.html\">\n</frameset></html>";
     const QString report =
@@ -152,6 +170,26 @@ TEST(OptimizerReport, HighlightMarksEachWordInItsColour) {
     // Two blanks: the empty word keeps its colour index.
     EXPECT_TRUE(HighlightPage("<body>x design</body>", "/x.htm", "web  design")
                     .contains("background-color:#00ff00\">design</B>"));
+}
+
+// A later word of the phrase that occurs in the mark of an earlier one ("style", "b") marks the page's text
+// only, and the marks stay whole tags.
+TEST(OptimizerReport, HighlightMarksNoWordInsideAnotherWordsMark) {
+    const auto mark = [](const char* colour, const char* word) {
+        return QStringLiteral(" <B style=\"color:black;background-color:%1\">%2</B> ")
+            .arg(QLatin1String(colour), QLatin1String(word));
+    };
+    const struct {
+        const char* phrase;
+        const char* page;
+        QString marked;
+    } cases[] = {
+        {"widget style", "<body>widget style</body>",
+         "<body>" + mark("#ffff00", "widget") + mark("#ff0000", "style") + "</body>"},
+        {"widget b", "<body>a widget</body>", "<body>a " + mark("#ffff00", "widget") + "</body>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HighlightPage(c.page, "/x.htm", c.phrase).toStdString(), c.marked.toStdString()) << c.phrase;
 }
 
 TEST(OptimizerReport, HighlightRefusesMoreWordsThanColours) {

@@ -23,7 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 using namespace vl;
@@ -85,6 +87,18 @@ protected:
                        optimizer()->cmdOptimize->isEnabled();
             },
             30000);
+    }
+    // Runs `act` once from the event loop while the fetched page's report is made, which lets pending
+    // events through between its steps, as a click of the user's would come then.
+    void whileTheReportIsMade(std::function<void()> act) {
+        QProgressBar* bar = window()->prgProgress;
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(bar, &QProgressBar::valueChanged, bar, [connection, act](int value) {
+            if (value != 2)
+                return;
+            QObject::disconnect(*connection);
+            QTimer::singleShot(0, act);
+        });
     }
     static QStringList reports(const QString& site) {
         return QDir(ProgramFolder() + "Reports/P1/" + site).entryList({"*.html"}, QDir::Files, QDir::Name);
@@ -159,6 +173,76 @@ TEST_F(MainWindowOptimizerTest, AnotherProfileClickedShowsNoneOfTheFirstProfiles
     for (int tab : {2, 1}) {
         optimizer()->tbsOptimizer->setSelectedIndex(tab);
         EXPECT_EQ(browser()->calls().last().toLower(), "navigate about:blank") << tab;
+    }
+}
+
+// Another profile clicked while the report is made: the report is saved for the profile it was asked for,
+// and the window, now showing the other, shows none of it.
+TEST_F(MainWindowOptimizerTest, AProfileClickedWhileTheReportIsMadeShowsNoneOfIt) {
+    whileTheReportIsMade([this] { window()->grdTree->select(findRow("site2"), 1); });
+    optimize(address());
+    ASSERT_TRUE(waitForTheEnd());
+    EXPECT_EQ(reports("site1").size(), 2) << errorLog().toStdString();
+    EXPECT_EQ(optimizer()->lblFormTitle->text(), "Web Site Optimizer - site2");
+    EXPECT_TRUE(optimizer()->reportFile().isEmpty()) << optimizer()->reportFile().toStdString();
+    EXPECT_TRUE(optimizer()->hilightFile().isEmpty());
+    EXPECT_EQ(browser()->calls().last().toLower(), "navigate about:blank");
+}
+
+// The profile renamed while its report is made: both files go to the renamed profile's folder, no folder of
+// the old name comes back, and the report is shown from there.
+TEST_F(MainWindowOptimizerTest, AReportFollowsARenameMadeWhileItWasMade) {
+    whileTheReportIsMade([this] {
+        vl::test::NameDialogAnswers answers({"site1r"});
+        window()->menus().mnuFileItem[8]->trigger();
+    });
+    optimize(address());
+    ASSERT_TRUE(waitForTheEnd());
+    ASSERT_EQ(rows(), (QStringList{"P1", "  site1r|P1", "  site2|P1"}));
+    EXPECT_FALSE(QDir(ProgramFolder() + "Reports/P1/site1").exists()) << "an orphan folder of the old name";
+    EXPECT_EQ(reports("site1r").size(), 2) << errorLog().toStdString();
+    const QString folder = ProgramFolder() + "Reports/P1/site1r/";
+    EXPECT_TRUE(optimizer()->reportFile().startsWith(folder)) << optimizer()->reportFile().toStdString();
+    EXPECT_TRUE(optimizer()->hilightFile().startsWith(folder)) << optimizer()->hilightFile().toStdString();
+    EXPECT_EQ(optimizer()->lblFormTitle->text(), "Web Site Optimizer - site1r");
+}
+
+// The profile deleted while its report is made: that is said, and nothing is written for it.
+TEST_F(MainWindowOptimizerTest, AReportOfAProfileDeletedWhileItWasMadeIsSaidAndNotSaved) {
+    whileTheReportIsMade([this] {
+        DialogSeam::queueButton(platform::vbYes);
+        window()->menus().mnuFileItem[6]->trigger();
+    });
+    const QString url = address();
+    optimize(url);
+    ASSERT_TRUE(waitForTheEnd());
+    DialogSeam::queueButton(platform::vbOK);
+    ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+    ASSERT_EQ(rows(), (QStringList{"P1", "  site2|P1"}));
+    EXPECT_EQ(DialogSeam::lastShown().text, "The web site profile 'site1' of the project 'P1' no longer exists, so "
+                                            "the report on " +
+                                                url + " is not saved.");
+    EXPECT_FALSE(QDir(ProgramFolder() + "Reports/P1/site1").exists());
+    EXPECT_TRUE(optimizer()->reportFile().isEmpty());
+}
+
+// The profile renamed after its report is shown: the tabs show the report and the highlight page from the
+// renamed folder, where the rename moved them.
+TEST_F(MainWindowOptimizerTest, TheTabsShowTheReportWhereARenameMovedIt) {
+    optimize(address());
+    ASSERT_TRUE(waitForTheEnd());
+    {
+        vl::test::NameDialogAnswers answers({"site1r"});
+        window()->menus().mnuFileItem[8]->trigger();
+    }
+    ASSERT_EQ(rows(), (QStringList{"P1", "  site1r|P1", "  site2|P1"}));
+    const QString folder = ProgramFolder() + "Reports/P1/site1r/";
+    for (int tab : {2, 1}) {
+        optimizer()->tbsOptimizer->setSelectedIndex(tab);
+        const QString file = tab == 1 ? optimizer()->reportFile() : optimizer()->hilightFile();
+        EXPECT_TRUE(file.startsWith(folder)) << file.toStdString();
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+        EXPECT_EQ(browser()->calls().last(), "Navigate " + QUrl::fromLocalFile(file).toString()) << tab;
     }
 }
 
