@@ -515,6 +515,7 @@ bool Pop3Session::start(const ServerPair& pair, int origin, const QString& progr
     m_inIdList = false;
     m_idListKnown = false;
     m_listedIds.clear();
+    m_idNumbers.clear();
     m_capabilities.clear();
     m_capabilitiesKnown = false;
     m_longLine.clear();
@@ -756,7 +757,7 @@ void Pop3Session::onSuccess(const QByteArray& line) {
             requestNextMessage();
         break;
     case StateUidl:
-        if (takeUniqueId(Pop3_UniqueIdFromReply(line)))
+        if (takeUniqueId(firstUseOfId(m_current, Pop3_UniqueIdFromReply(line))))
             requestNextMessage();
         break;
     case StateRetr:
@@ -867,6 +868,10 @@ void Pop3Session::onUniqueIdListLine(const QByteArray& line) {
         m_replyLines = 0;
         m_inIdList = false;
         m_idListKnown = true;
+        QList<std::int32_t> numbers = m_listedIds.keys();
+        std::sort(numbers.begin(), numbers.end());
+        for (const std::int32_t number : std::as_const(numbers))
+            m_listedIds[number] = firstUseOfId(number, m_listedIds.value(number));
         if (requestCurrentMessage())
             requestNextMessage();
         return;
@@ -897,6 +902,19 @@ bool Pop3Session::requestUniqueId() {
     send("UIDL " + QByteArray::number(m_current));
     m_state = StateUidl;
     return false;
+}
+
+QByteArray Pop3Session::firstUseOfId(std::int32_t number, const QByteArray& id) {
+    // A server may give one id to several messages. The record could not tell which of them was downloaded, and a
+    // later one taken for the first would be deleted unread: each after the first counts as one without an id.
+    if (id.isEmpty())
+        return id;
+    const auto first = m_idNumbers.constFind(id);
+    if (first == m_idNumbers.cend()) {
+        m_idNumbers.insert(id, number);
+        return id;
+    }
+    return *first == number ? id : QByteArray();
 }
 
 bool Pop3Session::takeUniqueId(const QByteArray& id) {

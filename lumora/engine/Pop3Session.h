@@ -237,6 +237,8 @@ private:
     bool requestCurrentMessage();
     bool requestUniqueId();
     bool takeUniqueId(const QByteArray& id);
+    // The id of message `number`, or none when the server gave it to an earlier message of this session.
+    QByteArray firstUseOfId(std::int32_t number, const QByteArray& id);
     void send(const QByteArray& command);
     void quit();
     void close(bool notify);
@@ -330,6 +332,7 @@ private:
     bool m_inIdList = false;
     bool m_idListKnown = false; // the ids come from the list, not from UIDL per message
     QHash<std::int32_t, QByteArray> m_listedIds;
+    QHash<QByteArray, std::int32_t> m_idNumbers; // each id met this session: the message it was first given to
     bool m_capabilitiesKnown = false;
     QList<QByteArray> m_capabilities;
     QByteArray m_longLine; // the pieces so far of a message line longer than the socket's line buffer

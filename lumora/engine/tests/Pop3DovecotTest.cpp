@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSslCertificate>
@@ -347,6 +348,24 @@ TEST_F(Pop3DovecotTest, ReceivePassFetchesTheUsedPairsOnly) {
     EXPECT_EQ(inSubjects().size(), 4);
     EXPECT_EQ(Pop3_LoadDownloaded(program, 2).size(), 2);
     EXPECT_TRUE(QFileInfo::exists(program + "/AlreadyDownloaded2.dat"));
+}
+
+// A server that gives every message the same id (the mailbox's, here): each is a message of its own, fetched, and
+// none is deleted unread for an id that an earlier one had.
+TEST_F(Pop3DovecotTest, MessagesSharingAnIdAreEachFetched) {
+    server->addConfig("pop3_uidl_format = %v\n");
+    ASSERT_TRUE(server->start(kPop3Port)) << server->log().data();
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "left on the server" : "deleted there");
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        QFile::remove(program + "/Accounts/Main/In.box");
+        addMessages(QStringLiteral("alice"), 3);
+        pair.leaveOnServer = leave ? 1 : 0;
+        ASSERT_TRUE(fetch(pair)) << server->log().data();
+        EXPECT_EQ(inSubjects(), subjects(1, 3));
+        EXPECT_EQ(server->messageCount(QStringLiteral("alice")), leave ? 3 : 0);
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.value(0).text.toStdString();
+    }
 }
 
 } // namespace

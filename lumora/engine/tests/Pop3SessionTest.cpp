@@ -743,6 +743,30 @@ TEST_F(Pop3SessionTest, UniqueIdsComeAsOneListOrOneByOne) {
     }
 }
 
+// An id the server gives to more than one message names the first of them only: the others are fetched as
+// messages without an id, whether the ids come as one list or one by one, and none is deleted unread.
+TEST_F(Pop3SessionTest, AnIdGivenToSeveralMessagesNamesTheFirstOnly) {
+    for (const bool listRefused : {false, true}) {
+        SCOPED_TRACE(listRefused ? "one by one" : "list");
+        QFile::remove(Pop3_DownloadedFilePath(program, 0));
+        filer.subjects.clear();
+        server.deleted.clear();
+        server.messages = {"Subject: one\n\n1\n", "Subject: two\n\n2\n", "Subject: three\n\n3\n"};
+        server.ids = {"same", "same", "other"};
+        server.special = [listRefused](FakeMailTransport& t, const QByteArray& line) {
+            if (!listRefused || line != "UIDL")
+                return false;
+            t.replyLine("-ERR no list");
+            return true;
+        };
+        ASSERT_TRUE(run());
+        EXPECT_EQ(filer.subjects, (QStringList{"one", "two", "three"}));
+        EXPECT_EQ(server.deleted, (QList<int>{1, 2, 3}));
+        EXPECT_EQ(Pop3_LoadDownloaded(program, 0), (QSet<QByteArray>{"same", "other"}));
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
 // Mail left on the server and downloaded before is passed over from the list: no command a message, and a
 // mailbox of thousands of such messages is no deeper a call than one.
 TEST_F(Pop3SessionTest, MessagesDownloadedBeforeAndLeftOnTheServerAreSkippedFromTheList) {
