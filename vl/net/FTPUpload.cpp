@@ -202,6 +202,7 @@ void FTPUpload::checkCopy(const FTPTransfer::Outcome& outcome) {
             }
             if (size.refusal())
                 m_sizeRefusal = size.line;
+            m_partSized = !m_direct && size.code == 213 && number;
             if (!failure.isEmpty()) {
                 if (m_direct) {
                     finish(false, false,
@@ -240,7 +241,12 @@ void FTPUpload::learnOwner() {
                 return;
             }
         }
-        // The part is not listed: gone meanwhile, or the listing leaves it out.
+        // The part is not listed: the listing leaves it out (a server that hides some names) when the server gave its
+        // size just now; else it may be gone meanwhile. A hidden part cannot show the account's owner and mode.
+        if (m_partSized) {
+            replaceDirectly();
+            return;
+        }
         const QString refusal = outcome.reply.refusal() ? outcome.reply.line : m_sizeRefusal;
         m_session.probePart(partPath(), [this, refusal](FTPClient::Presence presence) {
             if (presence == FTPClient::Presence::Gone)

@@ -86,8 +86,9 @@ private:
     bool m_accepted = false;
     // Why it was not sent, while its part is being deleted.
     QString m_failure;
-    // The server's refusal of the part's SIZE, the first sign of a part gone.
+    // The server's refusal of the part's SIZE, the first sign of a part gone; or its size, a sign it is there.
     QString m_sizeRefusal;
+    bool m_partSized = false;
 };
 
 } // namespace vl

@@ -122,7 +122,8 @@ TEST(FTPListParser, PathsRepliesAndNames) {
 // data server; STOR takes what arrives until the data connection closes, then says 226; APPE adds it), lists what it
 // holds (a name alone, or the whole folder with `extraLines`), and answers SIZE, RNFR, RNTO and DELE on it. A file's
 // listing line shows `modes[name]` ("-rw-r--r-- 1 u u" unless set: the account is "u"); a name in `readOnly`
-// gets "553 Could not create file." for its STOR and APPE. `on[verb]` plays a verb in its place; `before[verb]` is said
+// gets "553 Could not create file." for its STOR and APPE; names that end in `hidden` are left out of its listings.
+// `on[verb]` plays a verb in its place; `before[verb]` is said
 // before the verb's answer (a stray or late reply); a verb in `silent` gets no answer, and "226" there holds
 // the end of a STOR.
 class ScriptedServer : public QObject {
@@ -135,6 +136,7 @@ public:
     QMap<QString, QByteArray> files; // name -> bytes
     QMap<QString, QByteArray> modes;
     QStringList readOnly;
+    QString hidden;
     QList<QByteArray> extraLines;
     QMap<QString, std::function<void(const QString& arg)>> on;
     QMap<QString, QList<QByteArray>> before;
@@ -243,7 +245,7 @@ private:
             QList<QByteArray> lines;
             const bool folder = arg.isEmpty() || arg.startsWith('/');
             for (const QString& name : files.keys())
-                if (folder || name == arg)
+                if ((folder || name == arg) && (hidden.isEmpty() || !name.endsWith(hidden)))
                     lines << (verb == "NLST" ? name.toUtf8() : listLine(name));
             if (folder)
                 lines << extraLines;
@@ -780,6 +782,20 @@ TEST_F(FTPClientScriptedTest, AFileTheAccountMayNotWriteIsNeverReplacedByARename
         }
         EXPECT_EQ(s.peer.files.keys(), QStringList{"page.html"}) << "a part stays";
     }
+}
+
+// A server that leaves the parts out of its listings still holds them: the part that was to show the account's owner
+// and mode is deleted, not taken for gone and left behind, and the file goes by STOR to its own name.
+TEST_F(FTPClientScriptedTest, APartTheListingHidesIsNotTakenForGone) {
+    ScriptedSession s;
+    s.peer.files["page.html"] = "old";
+    s.peer.hidden = ".part";
+    ASSERT_TRUE(s.logOn());
+    EXPECT_TRUE(s.upload({writeFile("local/page.html", "new")})) << s.text() << s.client.uploadError().toStdString();
+    EXPECT_EQ(s.peer.files.value("page.html"), "new");
+    EXPECT_EQ(s.peer.files.keys(), QStringList{"page.html"}) << "a part stays";
+    EXPECT_EQ(s.peer.received.filter("RNTO").size(), 0) << s.text();
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
 }
 
 // A refused logon is said in the server's own words.
