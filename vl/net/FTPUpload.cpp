@@ -133,6 +133,7 @@ void FTPUpload::store(bool direct) {
     m_stage = Stage::Storing;
     m_storSent = false;
     m_accepted = false;
+    m_confirmed = false;
     if (!direct)
         m_temporary = FTPClient::TemporaryUploadName(m_remote);
     m_file.seek(0);
@@ -152,6 +153,7 @@ void FTPUpload::store(bool direct) {
 
 void FTPUpload::stored(const FTPTransfer::Outcome& outcome) {
     if (outcome.reply.positive() && !outcome.readFailed) {
+        m_confirmed = true;
         checkCopy(outcome);
         return;
     }
@@ -342,8 +344,17 @@ QString FTPUpload::stop(const QString& why) {
         // The server may have put it in place already: its part is noted in case it did not.
         sentence = QStringLiteral("The file \"%1\" may not have been sent: %2 before the server confirmed its rename.")
                        .arg(m_remote, why);
-    else if (stage == Stage::Dropping && !m_failure.isEmpty())
+    else if ((stage == Stage::Dropping || stage == Stage::Renaming) && !m_failure.isEmpty())
         sentence = m_failure;
+    // The server confirmed the transfer: what did not come is the check of its copy, or its rename into place.
+    else if (m_direct && m_confirmed)
+        sentence = QStringLiteral("The file \"%1\" may not have been sent whole: %2 before its copy on the server was "
+                                  "checked. The server's copy of it may be incomplete.")
+                       .arg(m_remote, why);
+    else if (m_confirmed)
+        sentence = QStringLiteral("The file \"%1\" was not sent: %2 after the server confirmed its transfer, before it "
+                                  "was put in place under its own name.")
+                       .arg(m_remote, why);
     else if (m_direct && m_storSent)
         sentence = QStringLiteral("The file \"%1\" may not have been sent whole: %2 before the server confirmed it. "
                                   "The server's copy of it may be incomplete.")

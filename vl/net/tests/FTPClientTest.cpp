@@ -546,6 +546,54 @@ TEST_F(FTPClientScriptedTest, AStopWhileTheRenameIsUnansweredSaysTheFileMayBeSen
     EXPECT_EQ(s.peer.files.value("a.html"), "a");
 }
 
+// Stopped after the server confirmed the transfer, while the check of its copy or its rename is due: the box does not
+// say the server left the transfer unconfirmed. A part is noted; a copy sent to its own name may be incomplete.
+TEST_F(FTPClientScriptedTest, AStopAfterTheTransferWasConfirmedSaysSo) {
+    const struct {
+        const char* name;
+        QByteArray mode; // of the server's copy; empty: none there
+        const char* held;
+        const char* said;
+    } cases[] = {
+        {"a new file, its RNFR unanswered",
+         {},
+         "RNFR",
+         "The file \"page.html\" was not sent: it was stopped after the server confirmed its transfer, before it was "
+         "put in place under its own name. Its part \"/www/%1\" stayed on the server and will be deleted at the next "
+         "logon to u@127.0.0.1:%2."},
+        {"a file its owner may not write, its SIZE unanswered", "-r--rw-rw- 1 other other", "SIZE",
+         "The file \"page.html\" may not have been sent whole: it was stopped before its copy on the server was "
+         "checked. The server's copy of it may be incomplete."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        if (!c.mode.isEmpty()) {
+            s.peer.files["page.html"] = "old";
+            s.peer.modes["page.html"] = c.mode;
+        }
+        ASSERT_TRUE(s.logOn());
+        // Held once the transfer is confirmed: a new file's own SIZE goes before its STOR.
+        QObject::connect(&s.client, &FTPClient::message, [&](const QString& text) {
+            if (text.startsWith("226 Transfer"))
+                s.peer.silent = QStringList{QString::fromLatin1(c.held)};
+        });
+        QSignalSpy finished(&s.client, &FTPClient::uploadFinished);
+        s.client.StartUpload({writeFile("local/page.html", "new")});
+        ASSERT_TRUE(platform::waitUntil(
+            [&] {
+                return !s.peer.received.filter(c.held).isEmpty() && s.peer.received.filter("STOR").size() == 1 &&
+                       s.peer.received.last().startsWith(c.held);
+            },
+            30000))
+            << s.text();
+        s.client.DisconnectSite();
+        ASSERT_EQ(finished.size(), 1);
+        const QString stor = s.peer.received.filter("STOR")[0].mid(5);
+        EXPECT_EQ(s.client.uploadError(), QString::fromLatin1(c.said).arg(stor).arg(s.peer.port())) << s.text();
+    }
+}
+
 // USER's reply held: the logon's time-out ends it and says so.
 TEST_F(FTPClientScriptedTest, AHeldAnswerToUserIsSaid) {
     ScriptedSession s;
