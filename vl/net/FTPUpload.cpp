@@ -133,6 +133,7 @@ void FTPUpload::store(bool direct) {
     m_stage = Stage::Storing;
     m_storSent = false;
     m_accepted = false;
+    m_confirmed = false;
     if (!direct)
         m_temporary = FTPClient::TemporaryUploadName(m_remote);
     m_file.seek(0);
@@ -152,6 +153,7 @@ void FTPUpload::store(bool direct) {
 
 void FTPUpload::stored(const FTPTransfer::Outcome& outcome) {
     if (outcome.reply.positive() && !outcome.readFailed) {
+        m_confirmed = true;
         checkCopy(outcome);
         return;
     }
@@ -202,6 +204,7 @@ void FTPUpload::checkCopy(const FTPTransfer::Outcome& outcome) {
             }
             if (size.refusal())
                 m_sizeRefusal = size.line;
+            m_partSized = !m_direct && size.code == 213 && number;
             if (!failure.isEmpty()) {
                 if (m_direct) {
                     finish(false, false,
@@ -240,7 +243,12 @@ void FTPUpload::learnOwner() {
                 return;
             }
         }
-        // The part is not listed: gone meanwhile, or the listing leaves it out.
+        // The part is not listed: the listing leaves it out (a server that hides some names) when the server gave its
+        // size just now; else it may be gone meanwhile. A hidden part cannot show the account's owner and mode.
+        if (m_partSized) {
+            replaceDirectly();
+            return;
+        }
         const QString refusal = outcome.reply.refusal() ? outcome.reply.line : m_sizeRefusal;
         m_session.probePart(partPath(), [this, refusal](FTPClient::Presence presence) {
             if (presence == FTPClient::Presence::Gone)
@@ -336,8 +344,17 @@ QString FTPUpload::stop(const QString& why) {
         // The server may have put it in place already: its part is noted in case it did not.
         sentence = QStringLiteral("The file \"%1\" may not have been sent: %2 before the server confirmed its rename.")
                        .arg(m_remote, why);
-    else if (stage == Stage::Dropping && !m_failure.isEmpty())
+    else if ((stage == Stage::Dropping || stage == Stage::Renaming) && !m_failure.isEmpty())
         sentence = m_failure;
+    // The server confirmed the transfer: what did not come is the check of its copy, or its rename into place.
+    else if (m_direct && m_confirmed)
+        sentence = QStringLiteral("The file \"%1\" may not have been sent whole: %2 before its copy on the server was "
+                                  "checked. The server's copy of it may be incomplete.")
+                       .arg(m_remote, why);
+    else if (m_confirmed)
+        sentence = QStringLiteral("The file \"%1\" was not sent: %2 after the server confirmed its transfer, before it "
+                                  "was put in place under its own name.")
+                       .arg(m_remote, why);
     else if (m_direct && m_storSent)
         sentence = QStringLiteral("The file \"%1\" may not have been sent whole: %2 before the server confirmed it. "
                                   "The server's copy of it may be incomplete.")

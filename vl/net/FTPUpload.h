@@ -84,10 +84,13 @@ private:
     // The STOR went out; the server accepted it (its 125 or 150): only then can it have written anything.
     bool m_storSent = false;
     bool m_accepted = false;
+    // The server's final reply to the STOR confirmed the transfer.
+    bool m_confirmed = false;
     // Why it was not sent, while its part is being deleted.
     QString m_failure;
-    // The server's refusal of the part's SIZE, the first sign of a part gone.
+    // The server's refusal of the part's SIZE, the first sign of a part gone; or its size, a sign it is there.
     QString m_sizeRefusal;
+    bool m_partSized = false;
 };
 
 } // namespace vl

@@ -122,7 +122,8 @@ TEST(FTPListParser, PathsRepliesAndNames) {
 // data server; STOR takes what arrives until the data connection closes, then says 226; APPE adds it), lists what it
 // holds (a name alone, or the whole folder with `extraLines`), and answers SIZE, RNFR, RNTO and DELE on it. A file's
 // listing line shows `modes[name]` ("-rw-r--r-- 1 u u" unless set: the account is "u"); a name in `readOnly`
-// gets "553 Could not create file." for its STOR and APPE. `on[verb]` plays a verb in its place; `before[verb]` is said
+// gets "553 Could not create file." for its STOR and APPE; names that end in `hidden` are left out of its listings.
+// `on[verb]` plays a verb in its place; `before[verb]` is said
 // before the verb's answer (a stray or late reply); a verb in `silent` gets no answer, and "226" there holds
 // the end of a STOR.
 class ScriptedServer : public QObject {
@@ -135,6 +136,7 @@ public:
     QMap<QString, QByteArray> files; // name -> bytes
     QMap<QString, QByteArray> modes;
     QStringList readOnly;
+    QString hidden;
     QList<QByteArray> extraLines;
     QMap<QString, std::function<void(const QString& arg)>> on;
     QMap<QString, QList<QByteArray>> before;
@@ -243,7 +245,7 @@ private:
             QList<QByteArray> lines;
             const bool folder = arg.isEmpty() || arg.startsWith('/');
             for (const QString& name : files.keys())
-                if (folder || name == arg)
+                if ((folder || name == arg) && (hidden.isEmpty() || !name.endsWith(hidden)))
                     lines << (verb == "NLST" ? name.toUtf8() : listLine(name));
             if (folder)
                 lines << extraLines;
@@ -544,6 +546,54 @@ TEST_F(FTPClientScriptedTest, AStopWhileTheRenameIsUnansweredSaysTheFileMayBeSen
     EXPECT_EQ(s.peer.files.value("a.html"), "a");
 }
 
+// Stopped after the server confirmed the transfer, while the check of its copy or its rename is due: the box does not
+// say the server left the transfer unconfirmed. A part is noted; a copy sent to its own name may be incomplete.
+TEST_F(FTPClientScriptedTest, AStopAfterTheTransferWasConfirmedSaysSo) {
+    const struct {
+        const char* name;
+        QByteArray mode; // of the server's copy; empty: none there
+        const char* held;
+        const char* said;
+    } cases[] = {
+        {"a new file, its RNFR unanswered",
+         {},
+         "RNFR",
+         "The file \"page.html\" was not sent: it was stopped after the server confirmed its transfer, before it was "
+         "put in place under its own name. Its part \"/www/%1\" stayed on the server and will be deleted at the next "
+         "logon to u@127.0.0.1:%2."},
+        {"a file its owner may not write, its SIZE unanswered", "-r--rw-rw- 1 other other", "SIZE",
+         "The file \"page.html\" may not have been sent whole: it was stopped before its copy on the server was "
+         "checked. The server's copy of it may be incomplete."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSession s;
+        if (!c.mode.isEmpty()) {
+            s.peer.files["page.html"] = "old";
+            s.peer.modes["page.html"] = c.mode;
+        }
+        ASSERT_TRUE(s.logOn());
+        // Held once the transfer is confirmed: a new file's own SIZE goes before its STOR.
+        QObject::connect(&s.client, &FTPClient::message, [&](const QString& text) {
+            if (text.startsWith("226 Transfer"))
+                s.peer.silent = QStringList{QString::fromLatin1(c.held)};
+        });
+        QSignalSpy finished(&s.client, &FTPClient::uploadFinished);
+        s.client.StartUpload({writeFile("local/page.html", "new")});
+        ASSERT_TRUE(platform::waitUntil(
+            [&] {
+                return !s.peer.received.filter(c.held).isEmpty() && s.peer.received.filter("STOR").size() == 1 &&
+                       s.peer.received.last().startsWith(c.held);
+            },
+            30000))
+            << s.text();
+        s.client.DisconnectSite();
+        ASSERT_EQ(finished.size(), 1);
+        const QString stor = s.peer.received.filter("STOR")[0].mid(5);
+        EXPECT_EQ(s.client.uploadError(), QString::fromLatin1(c.said).arg(stor).arg(s.peer.port())) << s.text();
+    }
+}
+
 // USER's reply held: the logon's time-out ends it and says so.
 TEST_F(FTPClientScriptedTest, AHeldAnswerToUserIsSaid) {
     ScriptedSession s;
@@ -780,6 +830,20 @@ TEST_F(FTPClientScriptedTest, AFileTheAccountMayNotWriteIsNeverReplacedByARename
         }
         EXPECT_EQ(s.peer.files.keys(), QStringList{"page.html"}) << "a part stays";
     }
+}
+
+// A server that leaves the parts out of its listings still holds them: the part that was to show the account's owner
+// and mode is deleted, not taken for gone and left behind, and the file goes by STOR to its own name.
+TEST_F(FTPClientScriptedTest, APartTheListingHidesIsNotTakenForGone) {
+    ScriptedSession s;
+    s.peer.files["page.html"] = "old";
+    s.peer.hidden = ".part";
+    ASSERT_TRUE(s.logOn());
+    EXPECT_TRUE(s.upload({writeFile("local/page.html", "new")})) << s.text() << s.client.uploadError().toStdString();
+    EXPECT_EQ(s.peer.files.value("page.html"), "new");
+    EXPECT_EQ(s.peer.files.keys(), QStringList{"page.html"}) << "a part stays";
+    EXPECT_EQ(s.peer.received.filter("RNTO").size(), 0) << s.text();
+    EXPECT_EQ(orvel::test::notedFtpParts(), QStringList());
 }
 
 // A refused logon is said in the server's own words.
