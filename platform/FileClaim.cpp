@@ -34,7 +34,8 @@ FileClaim FileClaim::claim(const QString& path, Outcome* outcome, QString* error
             *outcome = value;
     };
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without waiting: a FIFO or a device of that name would hold the open until a peer came.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         result(errno == ENOENT ? Outcome::Gone : Outcome::Failed);
         if (error)

@@ -278,17 +278,20 @@ void AutoConvertPreviousProject(StartUpServices& services) {
             QStringList folders;
             const QString projects = ProgramFolder() + QStringLiteral("Projects/");
             for (const PreviousProject& project : list->projects) {
+                // The list gets the line trimmed of blanks, and reads the name back from that: the profiles
+                // go under the same name, or a line "[Shop] " would write them where "Shop" never looks.
+                const QString line = platform::Trim(project.line);
+                const QString name = line.mid(1, line.size() - 2);
                 // Names from the file become folder names: a refused project takes its web sites with it,
                 // so nothing of it is listed or written.
-                if (!isValidItemName(project.name)) {
-                    WriteErrorLog("AutoConvertPreviousProject: project skipped, not a valid name: \"" + project.name +
-                                  "\"");
+                if (!isValidItemName(name)) {
+                    WriteErrorLog("AutoConvertPreviousProject: project skipped, not a valid name: \"" + name + "\"");
                     for (const PreviousProfile& profile : project.profiles)
                         WriteErrorLog("AutoConvertPreviousProject: web site skipped with its project: \"" +
                                       profile.webSite + "\"");
                     continue;
                 }
-                collected << platform::Trim(project.line);
+                collected << line;
                 for (const PreviousProfile& profile : project.profiles) {
                     if (!isValidItemName(profile.webSite)) {
                         WriteErrorLog("AutoConvertPreviousProject: web site skipped, not a valid name: \"" +
@@ -296,8 +299,8 @@ void AutoConvertPreviousProject(StartUpServices& services) {
                         continue;
                     }
                     collected << profile.webSite;
-                    converted.append({project.name, &profile});
-                    for (const QString& folder : {project.name, project.name + u'/' + profile.webSite})
+                    converted.append({name, &profile});
+                    for (const QString& folder : {name, name + u'/' + profile.webSite})
                         if (!folders.contains(folder) && !QFileInfo::exists(projects + folder))
                             folders << folder;
                 }

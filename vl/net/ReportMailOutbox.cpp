@@ -1,6 +1,7 @@
 #include "vl/net/ReportMailOutbox.h"
 
 #include "platform/MessageBox.h"
+#include "platform/SaveFile.h"
 #include "platform/TextFile.h"
 #include "vl/foundation/modGlobals.h"
 #include "vl/foundation/modLog.h"
@@ -512,6 +513,12 @@ bool ReportMailOutbox::stopRunning(std::deque<Entry>& stopped) {
 }
 
 void ReportMailOutbox::findLeft() {
+    // A kept file's update stopped between its new copy and the rename leaves the copy, password and all; no
+    // other sweep looks here.
+    for (const QString& removed :
+         platform::removeSaveLeftovers(StoreFolder(), [](const QString& name) { return name.endsWith(kMailSuffix); }))
+        WriteErrorLog(QStringLiteral("Start-up: removed ") + removed +
+                      QStringLiteral(", left by a save of a kept report mail that was stopped"));
     const QDir folder(StoreFolder());
     const QStringList names =
         folder.entryList({QStringLiteral("*") + kMailSuffix}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -194,10 +194,14 @@ bool frmAddWebItem::NameExist(bool projects, const QString& project, const QStri
     }
 }
 
-bool frmAddWebItem::FolderLeft(const QString& relative) {
+bool frmAddWebItem::FolderLeft(const QString& relative, const QString& renamedFrom) {
     // A new item never takes over what an item of its name, no longer listed, left on disk.
     const QString folder = LeftItemFolder(ProgramFolder(), relative);
     if (folder.isEmpty())
+        return false;
+    // A renamed item with a folder of its own there: the rename refuses to move it onto the left one, and says
+    // so. With none, the item would be given the left folder's files.
+    if (!renamedFrom.isEmpty() && QFileInfo(folder.left(folder.size() - relative.size()) + renamedFrom).isDir())
         return false;
     msgBox(LeftItemFolderText(relative, folder), vbExclamation, windowTitle(), 0, this);
     txtName->setFocus();
@@ -245,7 +249,12 @@ bool frmAddWebItem::ValidForm() {
             const int row = tree->row();
             if (row < 0)
                 return false;
-            return !NameExist(isProjectRow(row), projectOf(row), name);
+            const bool project = isProjectRow(row);
+            if (NameExist(project, projectOf(row), name))
+                return false;
+            return project
+                       ? !FolderLeft(name, tree->textMatrix(row, 0))
+                       : !FolderLeft(projectOf(row) + u'/' + name, projectOf(row) + u'/' + tree->textMatrix(row, 1));
         }
         default:
             return false;

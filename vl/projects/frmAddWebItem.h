@@ -56,8 +56,9 @@ private:
     void Form_Load();
     bool ValidForm();
     bool NameExist(bool projects, const QString& project, const QString& name);
-    // True, having said so, when a folder left by an unlisted item of the name at `relative` is on disk.
-    bool FolderLeft(const QString& relative);
+    // True, having said so, when a folder left by an unlisted item of the name at `relative` is on disk. For a
+    // rename from `renamedFrom`: when the item has no folder of its own there to move onto it.
+    bool FolderLeft(const QString& relative, const QString& renamedFrom = {});
     void cmdOK_Click();
     void cmdHelp_Click();
     void RenameItem();

@@ -358,6 +358,33 @@ TEST_F(modStartUpTest, ImportAppendsProjectsAndConvertsEachProfileLine) {
     EXPECT_EQ(platform::mousePointer(), platform::vbDefault);
 }
 
+// A project line with blanks after its "]" is listed trimmed; its profiles go under the name the list then
+// reads, not under one that ends in "]" and that no list names.
+TEST_F(modStartUpTest, AProjectLineWithTrailingBlanksKeepsItsProfilesInView) {
+    writeFile("previous/Project.ovj", "[Shop]  \r\n1=Main Site|main.ovs\r\n[Blog ] \r\n1=News|news.ovs\r\n");
+    setPreviousLocation(tempPath("previous"));
+    g_sProjectFile = ProgramFolder() + "project.ovj";
+
+    DialogSeam::queueButton(platform::vbYes);
+    AutoConvertPreviousProject(services);
+
+    EXPECT_EQ(readFile(g_sProjectFile), "[Shop]\r\nMain Site\r\n[Blog ]\r\nNews\r\n\r\n");
+    const std::optional<ProjectList> list = ProjectList::load(g_sProjectFile);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->projects.size(), 2);
+    ASSERT_EQ(services.conversions.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(services.conversions[i].project, list->projects[i].name) << i;
+        EXPECT_TRUE(QFileInfo(ProgramFolder() + "Projects/" + list->projects[i].name + "/" +
+                              list->projects[i].profiles.value(0) + "/Profile.dat")
+                        .isFile())
+            << i;
+    }
+    EXPECT_EQ(QDir(ProgramFolder() + "Projects").entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({"Blog ", "Shop"}));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder() + kImportRecordName));
+}
+
 TEST_F(modStartUpTest, ImportDeclinedOrWithoutListChangesNothing) {
     const QString previous = tempPath("previous");
     QDir().mkpath(previous);

@@ -6,6 +6,7 @@
 #include "platform/EventLoop.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/SaveFile.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/LocalServer.h"
@@ -19,8 +20,10 @@
 #include "vl/net/frmSendMail.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,10 +33,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vl;
 using orvel::test::PostfixServer;
@@ -441,6 +451,73 @@ TEST_F(ReportMailOutboxTest, AnUnreadableKeptFileIsNamedWithTheChoiceToDropIt) {
                                    QStringLiteral(": it is no report mail (")),
                   1)
             << errorLog().toStdString();
+}
+
+// A FIFO named as a kept mail (no writer at its other end) is named at the start as no file of ours, and No
+// drops it: the start does not wait for a writer that never comes.
+TEST_F(ReportMailOutboxTest, AFifoNamedAsAKeptMailDoesNotHoldTheStart) {
+    ASSERT_TRUE(QDir().mkpath(ReportMailOutbox::StoreFolder()));
+    const QString fifo = ReportMailOutbox::StoreFolder() + QStringLiteral("0000000000001-000001-00000000.mail");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // A writer that comes whenever the start has been held for a while, so that a held start ends.
+    std::atomic<bool> done{false};
+    std::atomic<bool> writerNeeded{false};
+    std::thread writer([&] {
+        while (!done) {
+            for (int i = 0; i < 200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (done)
+                return;
+            writerNeeded = true;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    const QString box = offerLeftAnswering(int(platform::vbCancel));
+    const QString again = offerLeftAnswering(int(platform::vbNo));
+    done = true;
+    writer.join();
+    EXPECT_FALSE(writerNeeded);
+    EXPECT_EQ(box, QStringLiteral("A kept report mail cannot be read, so it cannot be sent:\n") + fifo +
+                       QStringLiteral(": it is no file of ours\n\nKeep it for the next start? No drops it."));
+    EXPECT_EQ(again, box);
+    EXPECT_FALSE(QFileInfo::exists(fifo));
+}
+
+// The copy an update of a kept mail left when it was stopped before its rename (it holds the mail and its
+// protected password) goes at the next start; a young one, a copy of another file and the kept mail stay.
+TEST_F(ReportMailOutboxTest, ACopyAStoppedUpdateOfAKeptMailLeftGoesAtTheNextStart) {
+    ReportMailOutbox::instance().Send(report(QStringLiteral("Monday"), QStringLiteral("first report")), nullptr, {});
+    ASSERT_TRUE(platform::waitUntil([&] { return heldCount() == 1; }, 30000)) << errorLog().toStdString();
+    delete ReportMailOutbox::existing();
+    const QStringList mails = kept();
+    ASSERT_EQ(mails.size(), 1);
+    const QString folder = ReportMailOutbox::StoreFolder();
+    const QByteArray mail = readFile(folder + mails[0]);
+    const auto copy = [&](const QString& of, bool old) {
+        const QString path = folder + platform::makeSaveCopyName(of);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(mail);
+        file.flush();
+        if (old) {
+            EXPECT_TRUE(
+                file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        return path;
+    };
+    const QString left = copy(mails[0], true);
+    const QStringList stay{copy(mails[0], false), copy(QStringLiteral("notes.txt"), true)};
+
+    const QString box = offerLeftAnswering(0);
+    EXPECT_TRUE(box.startsWith(QStringLiteral("A report mail was not sent before the program last ended:\n\"Monday\"")))
+        << box.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(left));
+    for (const QString& path : stay)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_EQ(kept(), mails);
+    EXPECT_EQ(errorLog().count(QStringLiteral("Start-up: removed ") + left), 1) << errorLog().toStdString();
 }
 
 // Kept files as the next start reads them: one of an earlier version (no word of whom it reached or of a

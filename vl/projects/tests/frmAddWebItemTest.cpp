@@ -383,6 +383,39 @@ TEST_F(frmAddWebItemTest, RenameOntoAnExistingFolderChangesNothing) {
     EXPECT_TRUE(errorLog().startsWith("frmAddWebItem_RenameItem error: "));
 }
 
+// An item with no folder of its own in "Projects" or "Reports" is never renamed onto a folder there that an
+// unlisted item of the new name left with its files: it would be given them. The rename is refused in words
+// and the dialog stays open; an item whose own folder is there keeps the rename's own refusal.
+TEST_F(frmAddWebItemTest, ARenameIsNeverGivenTheFilesOfAnUnlistedFolder) {
+    writeFile("root/vl/Projects/Shop/Gone/Profile.dat", "[Web Site Info]\r\nTitle=Gone\r\n");
+    writeFile("root/vl/Reports/Old/Diary/index.html", "old report");
+    makeFolder("Projects/Blog/Diary");
+    struct Case {
+        int row, col;
+        const char* name;
+        const char* relative; // the new item's path
+        const char* left;     // the left folder named
+    } const cases[] = {
+        {2, 1, "Gone", "Shop/Gone", "Projects/Shop/Gone"}, // a profile with no folder
+        {3, 0, "Old", "Old", "Reports/Old"},               // a project with a folder in "Projects" alone
+    };
+    const QStringList before = host.rows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(3, c.row, c.col);
+        DialogSeam::queueButton(platform::vbOK);
+        submit(QString::fromUtf8(c.name));
+        EXPECT_EQ(DialogSeam::lastShown().text, LeftItemFolderText(c.relative, folder(c.left)));
+        EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(host.rows(), before);
+    }
+    EXPECT_TRUE(QFileInfo(folder("Projects/Blog/Diary")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(folder("Projects/Old")));
+    EXPECT_EQ(readFile(folder("Projects/Shop/Gone/Profile.dat")), "[Web Site Info]\r\nTitle=Gone\r\n");
+    EXPECT_EQ(readFile(folder("Reports/Old/Diary/index.html")), "old report");
+}
+
 TEST_F(frmAddWebItemTest, ARenameWhoseListCannotBeSavedIsUndoneWholeAndSaid) {
     writeFile("root/vl/Projects/Shop/Main Site/Profile.dat", "data");
     writeFile("root/vl/Reports/Shop/Main Site/r.html", "r");
