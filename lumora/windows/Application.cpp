@@ -9,6 +9,7 @@
 #include "platform/SaveFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartUpMarker.h"
+#include "platform/TerminationSignal.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -89,6 +90,13 @@ bool HandOverToRunningCopy(const QString& commandLine, const QString& programFol
     return true;
 }
 
+void EndOnTermination(MainWindow& window) {
+    // Nothing of the end runs in the signal's handler: the bridge hands it to the event loop.
+    auto* termination = new platform::TerminationSignal(&window);
+    QObject::connect(termination, &platform::TerminationSignal::received, &window,
+                     [&window] { window.endWithoutQuestion(); });
+}
+
 int WinMain(const QString& commandLine, int showCommand) {
     // The program folder is the per-user one in every start mode.
     const QString folder = programFolder();
@@ -108,6 +116,7 @@ int WinMain(const QString& commandLine, int showCommand) {
         exitCode = code;
         QCoreApplication::exit(code);
     });
+    EndOnTermination(*window);
     QTimer::singleShot(0, &platform::writeStartUpMarker);
     QApplication::exec();
     window->afterMessageLoop();

@@ -31,6 +31,9 @@ inline constexpr int kHandoverWaitMs = 10000;
 // The engine's boxes shown as the program's message boxes (done by the start; dialogs used alone call it).
 void installWindowMessageSink();
 
+// SIGTERM ends the program through `window`'s endWithoutQuestion; the bridge goes with the window.
+void EndOnTermination(MainWindow& window);
+
 // The whole program: returns the exit code. Needs the application object.
 int WinMain(const QString& commandLine, int showCommand);
 

@@ -99,6 +99,10 @@ public:
     bool startUp(const QString& commandLine, int showCommand);
     // After the message loop: the sessions told to quit, the state freed.
     void afterMessageLoop();
+    // The end nobody can answer (SIGTERM, as a logout sends): no question, the sessions stopped and the stores
+    // saved as Exit saves them, then every event loop ends. A box still asked for is answered as its close box
+    // answers it, and its text goes to standard error.
+    void endWithoutQuestion();
     const QString& programFolder() const { return m_programFolder; }
     // The text a "mailto:" command line carries for a new email: the address and its subject decoded,
     // with CR, LF and NUL removed (they would end a header line).

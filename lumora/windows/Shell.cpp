@@ -17,6 +17,7 @@
 #include "lumora/windows/WindowHosts.h"
 
 #include "platform/Folders.h"
+#include "platform/MessageBox.h"
 #include "platform/Random.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
@@ -43,6 +44,7 @@
 #include <QUrlQuery>
 #include <QWindowStateChangeEvent>
 
+#include <cstdio>
 #include <utility>
 
 // The program's life: start-up in its fixed order, the hand-over from a second copy, the default-client
@@ -587,6 +589,16 @@ void MainWindow::onDestroy() {
     m_timer1->stop();
     m_timer2->stop();
     emit quitRequested(0);
+}
+
+void MainWindow::endWithoutQuestion() {
+    platform::endWithoutBoxes([](const QString& title, const QString& prompt) {
+        std::fprintf(stderr, "Lumora Email: not shown, as the program ended: %s: %s\n", qPrintable(title),
+                     qPrintable(QString(prompt).replace(u'\n', u' ')));
+    });
+    // Exit's question about a send under way has no one to answer it: the send stops as Exit stops it.
+    onDestroy();
+    QCoreApplication::exit(0);
 }
 
 void MainWindow::afterMessageLoop() {
