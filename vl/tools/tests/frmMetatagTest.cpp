@@ -997,4 +997,56 @@ TEST_F(frmMetatagTest, PathsLongerThanTheProfileHoldsAreSaidAndNotKept) {
     EXPECT_EQ(profile->LoadMetatag(), m_site);
 }
 
+// Update writes what was typed and nothing else: a list entry the page holds in another case is the page's
+// value, and a charset declaration left in a comment is none (browsers read the page by the one that is
+// not). Each page is read back as written.
+TEST_F(frmMetatagTest, AnUpdateWritesOnlyWhatWasTypedAsTyped) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::function<void()> type;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"lists.html",
+         "<html><head><title>T</title><meta name=\"robots\" content=\"index, follow\">"
+         "<meta name=\"charset\" content=\"utf-8\"></head></html>",
+         [this] { m_window->txtTitle->setText("T2"); },
+         "<html><head><title>T2</title><meta name=\"robots\" content=\"index, follow\">"
+         "<meta name=\"charset\" content=\"utf-8\"></head></html>"},
+        {"comment1252.html",
+         "<html><head><!-- <meta charset=\"utf-8\"> --><meta charset=\"windows-1252\"><title>Caf\xE9</title></head>"
+         "</html>",
+         [this] { m_window->txtTitle->setText(m_window->txtTitle->text() + QStringLiteral(u" €")); },
+         "<html><head><!-- <meta charset=\"utf-8\"> --><meta charset=\"windows-1252\"><title>Caf\xE9 \x80</title>"
+         "</head></html>"},
+        {"comment8.html",
+         "<html><head><!--<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">-->"
+         "<meta charset=\"utf-8\"><title>Caf\xC3\xA9</title></head></html>",
+         [this] { m_window->txtTitle->setText(m_window->txtTitle->text() + QStringLiteral(u" €")); },
+         "<html><head><!--<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">-->"
+         "<meta charset=\"utf-8\"><title>Caf\xC3\xA9 \xE2\x82\xAC</title></head></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(QStringLiteral("site/") + c.name, c.bytes);
+        open(m_site);
+        openPage(c.name);
+        ASSERT_TRUE(m_window->cmdUpdate->isEnabled());
+        c.type();
+        const QString title = m_window->txtTitle->text();
+        const QString keywords = m_window->txtKeyword->toPlainText();
+        const QString description = m_window->txtDescription->toPlainText();
+        DialogSeam::queueButton(vbOK);
+        m_window->cmdUpdate->click();
+        EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+        EXPECT_EQ(readFile(m_site + '/' + c.name), c.written);
+        openPage("duplicates.html");
+        openPage(c.name);
+        EXPECT_EQ(m_window->txtTitle->text(), title);
+        EXPECT_EQ(m_window->txtKeyword->toPlainText(), keywords);
+        EXPECT_EQ(m_window->txtDescription->toPlainText(), description);
+    }
+}
+
 } // namespace
