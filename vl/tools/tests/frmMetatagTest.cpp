@@ -4,6 +4,7 @@
 #include "vl/tools/frmMetatag.h"
 
 #include "platform/MessageBox.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
@@ -588,8 +589,8 @@ TEST_F(frmMetatagTest, ImportReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
             ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
             QCoreApplication::processEvents();
             EXPECT_EQ(m_window->txtTitle->text(), c.title);
-            EXPECT_EQ(m_window->txtKeyword->toPlainText(), c.keywords);
-            EXPECT_EQ(m_window->txtDescription->toPlainText(), c.description);
+            EXPECT_EQ(typedText(m_window->txtKeyword), c.keywords);
+            EXPECT_EQ(typedText(m_window->txtDescription), c.description);
             const ShownDialog said = DialogSeam::lastShown();
             if (!c.lacking.isEmpty()) {
                 EXPECT_EQ(said.text, "The page '" + address + "' has no " + c.lacking +
@@ -998,9 +999,11 @@ TEST_F(frmMetatagTest, PathsLongerThanTheProfileHoldsAreSaidAndNotKept) {
 }
 
 // Update writes what was typed and nothing else: a list entry the page holds in another case is the page's
-// value, and a charset declaration left in a comment is none (browsers read the page by the one that is
-// not). Each page is read back as written.
+// value, a non-breaking space typed stays one (in the page's character set), and a charset declaration
+// left in a comment is none (browsers read the page by the one that is not). Each page is read back as
+// written.
 TEST_F(frmMetatagTest, AnUpdateWritesOnlyWhatWasTypedAsTyped) {
+    const QString nbsp = QStringLiteral(u"x\u00A0y \u00A0z");
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -1014,6 +1017,13 @@ TEST_F(frmMetatagTest, AnUpdateWritesOnlyWhatWasTypedAsTyped) {
          [this] { m_window->txtTitle->setText("T2"); },
          "<html><head><title>T2</title><meta name=\"robots\" content=\"index, follow\">"
          "<meta name=\"charset\" content=\"utf-8\"></head></html>"},
+        {"nbsp1252.html", "<html><head><meta name=\"keywords\" content=\"a\"></head></html>",
+         [this, nbsp] { m_window->txtKeyword->setPlainText(nbsp); },
+         "<html><head><meta name=\"keywords\" content=\"x\xA0y \xA0z\"></head></html>"},
+        {"nbsp8.html", "<html><head><meta charset=\"utf-8\"><meta name=\"description\" content=\"a\"></head></html>",
+         [this, nbsp] { m_window->txtDescription->setPlainText(nbsp); },
+         "<html><head><meta charset=\"utf-8\"><meta name=\"description\" content=\"x\xC2\xA0y \xC2\xA0z\"></head>"
+         "</html>"},
         {"comment1252.html",
          "<html><head><!-- <meta charset=\"utf-8\"> --><meta charset=\"windows-1252\"><title>Caf\xE9</title></head>"
          "</html>",
@@ -1035,8 +1045,8 @@ TEST_F(frmMetatagTest, AnUpdateWritesOnlyWhatWasTypedAsTyped) {
         ASSERT_TRUE(m_window->cmdUpdate->isEnabled());
         c.type();
         const QString title = m_window->txtTitle->text();
-        const QString keywords = m_window->txtKeyword->toPlainText();
-        const QString description = m_window->txtDescription->toPlainText();
+        const QString keywords = typedText(m_window->txtKeyword);
+        const QString description = typedText(m_window->txtDescription);
         DialogSeam::queueButton(vbOK);
         m_window->cmdUpdate->click();
         EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
@@ -1044,8 +1054,8 @@ TEST_F(frmMetatagTest, AnUpdateWritesOnlyWhatWasTypedAsTyped) {
         openPage("duplicates.html");
         openPage(c.name);
         EXPECT_EQ(m_window->txtTitle->text(), title);
-        EXPECT_EQ(m_window->txtKeyword->toPlainText(), keywords);
-        EXPECT_EQ(m_window->txtDescription->toPlainText(), description);
+        EXPECT_EQ(typedText(m_window->txtKeyword), keywords);
+        EXPECT_EQ(typedText(m_window->txtDescription), description);
     }
 }
 
