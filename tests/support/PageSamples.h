@@ -42,7 +42,8 @@ inline std::vector<FilledPage> filledPages() {
         {"references",
          "<html><head><title>Tom &amp; Jerry &#65;&eacute;&nbsp;x</title><meta name=\"keywords\" content=\"a&amp;b, "
          "&#65;, caf&eacute;\"><meta name=\"description\" content=\"Tom&nbsp;&amp; Jerry\"></head></html>",
-         QStringLiteral(u"Tom & Jerry Aé\u00A0x"), QStringLiteral(u"a&b, A, café"), QStringLiteral(u"Tom & Jerry"), ""},
+         QStringLiteral(u"Tom & Jerry Aé\u00A0x"), QStringLiteral(u"a&b, A, café"), QStringLiteral(u"Tom\u00A0& Jerry"),
+         ""},
         // A head as sites write it: "/>" closing, values in single quotes, "content" before "name", a ">" inside
         // a value, a title with attributes after a script that writes one, a field of another name and an old
         // tag in a comment.

@@ -9,6 +9,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -551,8 +552,8 @@ void frmProfile::CollectEdits() {
         return;
     clsProfile& profile = *m_oProfile;
     profile.Title = txtSiteTitle->text();
-    profile.Keywords = txtKeywords->toPlainText();
-    profile.Description = txtDescription->toPlainText();
+    profile.Keywords = platform::ui::typedText(txtKeywords);
+    profile.Description = platform::ui::typedText(txtDescription);
     profile.WebType = chosenValue(cboWebType, profile.WebType);
     profile.Language = chosenValue(cboLanguage, profile.Language);
     profile.ContactName = txtName->text();

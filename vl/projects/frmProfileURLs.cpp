@@ -5,6 +5,7 @@
 #include "platform/Conversion.h"
 #include "platform/RuntimeError.h"
 #include "platform/Text.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -725,8 +726,9 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
             };
             const Field fields[] = {
                 {"Title", read.title, kMaxProfileValue, m_editor.txtSiteTitle->text()},
-                {"Keywords", read.keywords, kMaxProfileKeywords, m_editor.txtKeywords->toPlainText()},
-                {"Description", read.description, kMaxProfileDescription, m_editor.txtDescription->toPlainText()},
+                {"Keywords", read.keywords, kMaxProfileKeywords, platform::ui::typedText(m_editor.txtKeywords)},
+                {"Description", read.description, kMaxProfileDescription,
+                 platform::ui::typedText(m_editor.txtDescription)},
             };
             // A field the page lacks keeps what its box holds until the user says otherwise.
             bool filled = false;
@@ -799,9 +801,9 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
         for (const auto& [name, was] : kept) {
             if (name == QLatin1String("Title") && m_editor.txtSiteTitle->text() == was)
                 m_editor.txtSiteTitle->clear();
-            else if (name == QLatin1String("Keywords") && m_editor.txtKeywords->toPlainText() == was)
+            else if (name == QLatin1String("Keywords") && platform::ui::typedText(m_editor.txtKeywords) == was)
                 m_editor.txtKeywords->clear();
-            else if (name == QLatin1String("Description") && m_editor.txtDescription->toPlainText() == was)
+            else if (name == QLatin1String("Description") && platform::ui::typedText(m_editor.txtDescription) == was)
                 m_editor.txtDescription->clear();
             else
                 continue;

@@ -215,16 +215,28 @@ bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error)
 }
 
 QString DeclaredCharset(const QByteArray& page) {
-    // Declarations count in the head only: up to the first "</head>", or the whole page without one.
+    // Declarations count in the head only: up to the first "</head>", or the whole page without one. A
+    // declaration in a comment (an old one left commented out) declares nothing, as in browsers.
     const QString text = PageText(page);
-    qsizetype end = text.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
-    if (end < 0)
-        end = text.size();
     qsizetype pos = 0;
-    while (pos < end) {
-        const qsizetype meta = text.indexOf(QLatin1String("<meta"), pos, Qt::CaseInsensitive);
-        if (meta < 0 || meta >= end)
+    while (pos < text.size()) {
+        const qsizetype meta = text.indexOf(u'<', pos);
+        if (meta < 0)
             break;
+        const QStringView rest = QStringView(text).mid(meta);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            const qsizetype commentEnd = text.indexOf(QLatin1String("-->"), meta + 2);
+            if (commentEnd < 0)
+                break;
+            pos = commentEnd + 3;
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("</head>"), Qt::CaseInsensitive))
+            break;
+        if (!rest.startsWith(QLatin1String("<meta"), Qt::CaseInsensitive)) {
+            pos = meta + 1;
+            continue;
+        }
         qsizetype close = text.indexOf(u'>', meta);
         if (close < 0)
             close = text.size();

@@ -5,6 +5,7 @@
 #include "platform/MousePointer.h"
 #include "platform/RuntimeError.h"
 #include "platform/Text.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -304,10 +305,9 @@ void frmMetatag::connectHandlers() {
     connect(txtTitle, &QLineEdit::textChanged, this,
             [this] { fieldChanged(lblNumCharTitle, int(platform::text::charCount(txtTitle->text()))); });
     connect(txtKeyword, &QPlainTextEdit::textChanged, this,
-            [this] { fieldChanged(lblNumCharKeyword, int(platform::text::charCount(txtKeyword->toPlainText()))); });
-    connect(txtDescription, &QPlainTextEdit::textChanged, this, [this] {
-        fieldChanged(lblNumCharDescription, int(platform::text::charCount(txtDescription->toPlainText())));
-    });
+            [this] { fieldChanged(lblNumCharKeyword, int(platform::text::charCount(typedText(txtKeyword)))); });
+    connect(txtDescription, &QPlainTextEdit::textChanged, this,
+            [this] { fieldChanged(lblNumCharDescription, int(platform::text::charCount(typedText(txtDescription)))); });
     connect(txtAuthor, &QLineEdit::textChanged, this, [this] { fieldEdited(); });
     for (QComboBox* box : {cboRobots, cboCharset}) {
         connect(box, &QComboBox::currentIndexChanged, this, [this] { fieldEdited(); });
@@ -854,8 +854,8 @@ MetaTagDraft frmMetatag::typedFields() const {
     };
     MetaTagDraft fields;
     fields.title = typed(txtTitle->text(), m_pageValues.title);
-    fields.keywords = typed(txtKeyword->toPlainText(), m_pageValues.keywords);
-    fields.description = typed(txtDescription->toPlainText(), m_pageValues.description);
+    fields.keywords = typed(typedText(txtKeyword), m_pageValues.keywords);
+    fields.description = typed(typedText(txtDescription), m_pageValues.description);
     fields.author = typed(txtAuthor->text(), m_pageValues.author);
     fields.robots = cboRobots->currentIndex() >= 0 ? cboRobots->currentText() : QString();
     fields.charset = cboCharset->currentIndex() >= 0 ? cboCharset->currentText() : QString();
@@ -864,7 +864,7 @@ MetaTagDraft frmMetatag::typedFields() const {
 }
 
 void frmMetatag::takePageValues() {
-    m_pageValues = {txtTitle->text(), txtKeyword->toPlainText(), txtDescription->toPlainText(), txtAuthor->text()};
+    m_pageValues = {txtTitle->text(), typedText(txtKeyword), typedText(txtDescription), txtAuthor->text()};
 }
 
 void frmMetatag::keepDraft() {
@@ -982,8 +982,8 @@ void frmMetatag::ShowMetaTags() {
     chooseEntry(cboRobots, content(QStringLiteral("Robots")));
     chooseEntry(cboCharset, content(QStringLiteral("charset")));
     fieldChanged(lblNumCharTitle, int(platform::text::charCount(txtTitle->text())));
-    fieldChanged(lblNumCharKeyword, int(platform::text::charCount(txtKeyword->toPlainText())));
-    fieldChanged(lblNumCharDescription, int(platform::text::charCount(txtDescription->toPlainText())));
+    fieldChanged(lblNumCharKeyword, int(platform::text::charCount(typedText(txtKeyword))));
+    fieldChanged(lblNumCharDescription, int(platform::text::charCount(typedText(txtDescription))));
 }
 
 void frmMetatag::ClearControls() {
@@ -1065,8 +1065,7 @@ void frmMetatag::EditFileMetaTag() {
             return;
         }
         // Yes takes the page's title, keywords and description away: No is the answer offered.
-        if (txtTitle->text().isEmpty() && txtKeyword->toPlainText().isEmpty() &&
-            txtDescription->toPlainText().isEmpty() &&
+        if (txtTitle->text().isEmpty() && typedText(txtKeyword).isEmpty() && typedText(txtDescription).isEmpty() &&
             showMessage(message(QStringLiteral("Msg104"),
                                 QStringLiteral(
                                     "The title, keywords and description are empty. Are you sure you want to update?")),
@@ -1209,9 +1208,9 @@ void frmMetatag::fillImported(const QString& page) {
     const PageMetaTags read = ReadPageMetaTagTexts(page);
     const std::vector<FetchedField> fields{
         {"Title", read.title, [this] { return txtTitle->text(); }, [this](const QString& v) { txtTitle->setText(v); }},
-        {"Keywords", read.keywords, [this] { return txtKeyword->toPlainText(); },
+        {"Keywords", read.keywords, [this] { return typedText(txtKeyword); },
          [this](const QString& v) { txtKeyword->setPlainText(v); }},
-        {"Description", read.description, [this] { return txtDescription->toPlainText(); },
+        {"Description", read.description, [this] { return typedText(txtDescription); },
          [this](const QString& v) { txtDescription->setPlainText(v); }},
     };
     const LackingFields lacking = FillFetchedFields(fields);

@@ -7,6 +7,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Text.h"
 #include "platform/TextFile.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/Build.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -81,7 +82,7 @@ const char* const kPageNameTag =
 
 // The multi-line boxes hold "\n"; records and pages hold CR LF.
 QString fromBox(const QPlainTextEdit* box) {
-    return box->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
+    return platform::ui::typedText(box).replace(u'\n', QStringLiteral("\r\n"));
 }
 // Set while the window itself fills a box: what it puts there (a page read, a fetched page, the profile's
 // text) is kept whole, as the page file holds it.

@@ -314,6 +314,15 @@ bool isTitle(const QString& field) {
     return field.compare(QLatin1String("Title"), CI) == 0;
 }
 
+// Whether a field's value is the one the page holds. A robots directive and a charset name mean the same
+// in any case: the lists offer them in upper case, and choosing one the page holds in lower case is no
+// change of its bytes.
+bool sameValue(const QString& field, const QString& value, const QString& held) {
+    const bool anyCase =
+        field.compare(QLatin1String("Robots"), CI) == 0 || field.compare(QLatin1String("charset"), CI) == 0;
+    return value.compare(held, anyCase ? CI : Qt::CaseSensitive) == 0;
+}
+
 // A CONTENT value in the page's bytes, quoted as the page quoted the one it replaces.
 QString contentValue(const QString& value, char quote, PageCharset charset) {
     if (quote == '\'') {
@@ -459,7 +468,7 @@ PageEdit EditPageHead(const QByteArray& page, const QList<FieldValue>& fields, b
                 top.insert(field, newElement(field, *found, charset));
             continue;
         }
-        const bool changed = found != wanted.constEnd() && *found != valueOf(*element);
+        const bool changed = found != wanted.constEnd() && !sameValue(field, *found, valueOf(*element));
         if (!changed && !moved)
             continue;
         if (element->kind == HeadElement::Kind::Title && !element->hasEndTag) {

@@ -215,7 +215,7 @@ TEST_F(frmProfileTest, EveryFieldGoesToTheProfileFilesAndComesBack) {
     EXPECT_EQ(editor->cboCountry->currentText(), "Austria");
 
     editor->txtSiteTitle->setText("Fine Shop");
-    editor->txtKeywords->setPlainText("shoes, boots");
+    editor->txtKeywords->setPlainText(QStringLiteral(u"shoes,\u00A0boots")); // a non-breaking space stays one
     editor->txtDescription->setPlainText("All about shoes");
     editor->cboWebType->setCurrentIndex(3);
     editor->cboLanguage->setCurrentIndex(2);
@@ -243,7 +243,7 @@ TEST_F(frmProfileTest, EveryFieldGoesToTheProfileFilesAndComesBack) {
 
     auto back = reread(edited);
     EXPECT_EQ(back->Title, "Fine Shop");
-    EXPECT_EQ(back->Keywords, "shoes, boots");
+    EXPECT_EQ(back->Keywords, QStringLiteral(u"shoes,\u00A0boots"));
     EXPECT_EQ(back->Description, "All about shoes");
     EXPECT_EQ(back->WebType, "General");
     EXPECT_EQ(back->Language, "French");

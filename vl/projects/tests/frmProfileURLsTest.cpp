@@ -6,6 +6,7 @@
 #include "vl/projects/frmProfileEngines.h"
 
 #include "platform/EventLoop.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -757,8 +758,8 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoReadsPagesAsBrowsersDoAndEmptiesNoBoxUnas
         ASSERT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
         QCoreApplication::processEvents();
         EXPECT_EQ(m_editor->txtSiteTitle->text(), c.title);
-        EXPECT_EQ(m_editor->txtKeywords->toPlainText(), c.keywords);
-        EXPECT_EQ(m_editor->txtDescription->toPlainText(), c.description);
+        EXPECT_EQ(platform::ui::typedText(m_editor->txtKeywords), c.keywords);
+        EXPECT_EQ(platform::ui::typedText(m_editor->txtDescription), c.description);
         const ShownDialog said = DialogSeam::lastShown();
         if (!c.lacking.isEmpty()) {
             EXPECT_EQ(said.text, "The page " + ShortForDisplay(address) + " has no " + c.lacking +

@@ -4,6 +4,7 @@
 #include "vl/tools/frmMetatag.h"
 
 #include "platform/MessageBox.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TabbedDialog.h"
@@ -588,8 +589,8 @@ TEST_F(frmMetatagTest, ImportReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
             ASSERT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
             QCoreApplication::processEvents();
             EXPECT_EQ(m_window->txtTitle->text(), c.title);
-            EXPECT_EQ(m_window->txtKeyword->toPlainText(), c.keywords);
-            EXPECT_EQ(m_window->txtDescription->toPlainText(), c.description);
+            EXPECT_EQ(typedText(m_window->txtKeyword), c.keywords);
+            EXPECT_EQ(typedText(m_window->txtDescription), c.description);
             const ShownDialog said = DialogSeam::lastShown();
             if (!c.lacking.isEmpty()) {
                 EXPECT_EQ(said.text, "The page '" + address + "' has no " + c.lacking +
@@ -995,6 +996,67 @@ TEST_F(frmMetatagTest, PathsLongerThanTheProfileHoldsAreSaidAndNotKept) {
                   "...' is not kept in the web site profile 'Site': it is longer than the profile holds (559 "
                   "characters).");
     EXPECT_EQ(profile->LoadMetatag(), m_site);
+}
+
+// Update writes what was typed and nothing else: a list entry the page holds in another case is the page's
+// value, a non-breaking space typed stays one (in the page's character set), and a charset declaration
+// left in a comment is none (browsers read the page by the one that is not). Each page is read back as
+// written.
+TEST_F(frmMetatagTest, AnUpdateWritesOnlyWhatWasTypedAsTyped) {
+    const QString nbsp = QStringLiteral(u"x\u00A0y \u00A0z");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::function<void()> type;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"lists.html",
+         "<html><head><title>T</title><meta name=\"robots\" content=\"index, follow\">"
+         "<meta name=\"charset\" content=\"utf-8\"></head></html>",
+         [this] { m_window->txtTitle->setText("T2"); },
+         "<html><head><title>T2</title><meta name=\"robots\" content=\"index, follow\">"
+         "<meta name=\"charset\" content=\"utf-8\"></head></html>"},
+        {"nbsp1252.html", "<html><head><meta name=\"keywords\" content=\"a\"></head></html>",
+         [this, nbsp] { m_window->txtKeyword->setPlainText(nbsp); },
+         "<html><head><meta name=\"keywords\" content=\"x\xA0y \xA0z\"></head></html>"},
+        {"nbsp8.html", "<html><head><meta charset=\"utf-8\"><meta name=\"description\" content=\"a\"></head></html>",
+         [this, nbsp] { m_window->txtDescription->setPlainText(nbsp); },
+         "<html><head><meta charset=\"utf-8\"><meta name=\"description\" content=\"x\xC2\xA0y \xC2\xA0z\"></head>"
+         "</html>"},
+        {"comment1252.html",
+         "<html><head><!-- <meta charset=\"utf-8\"> --><meta charset=\"windows-1252\"><title>Caf\xE9</title></head>"
+         "</html>",
+         [this] { m_window->txtTitle->setText(m_window->txtTitle->text() + QStringLiteral(u" €")); },
+         "<html><head><!-- <meta charset=\"utf-8\"> --><meta charset=\"windows-1252\"><title>Caf\xE9 \x80</title>"
+         "</head></html>"},
+        {"comment8.html",
+         "<html><head><!--<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">-->"
+         "<meta charset=\"utf-8\"><title>Caf\xC3\xA9</title></head></html>",
+         [this] { m_window->txtTitle->setText(m_window->txtTitle->text() + QStringLiteral(u" €")); },
+         "<html><head><!--<meta http-equiv=\"Content-Type\" content=\"text/html; charset=shift_jis\">-->"
+         "<meta charset=\"utf-8\"><title>Caf\xC3\xA9 \xE2\x82\xAC</title></head></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(QStringLiteral("site/") + c.name, c.bytes);
+        open(m_site);
+        openPage(c.name);
+        ASSERT_TRUE(m_window->cmdUpdate->isEnabled());
+        c.type();
+        const QString title = m_window->txtTitle->text();
+        const QString keywords = typedText(m_window->txtKeyword);
+        const QString description = typedText(m_window->txtDescription);
+        DialogSeam::queueButton(vbOK);
+        m_window->cmdUpdate->click();
+        EXPECT_EQ(DialogSeam::lastShown().text, "Update Completed.");
+        EXPECT_EQ(readFile(m_site + '/' + c.name), c.written);
+        openPage("duplicates.html");
+        openPage(c.name);
+        EXPECT_EQ(m_window->txtTitle->text(), title);
+        EXPECT_EQ(typedText(m_window->txtKeyword), keywords);
+        EXPECT_EQ(typedText(m_window->txtDescription), description);
+    }
 }
 
 } // namespace

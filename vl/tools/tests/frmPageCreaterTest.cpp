@@ -5,6 +5,7 @@
 
 #include "platform/EventLoop.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/BoxText.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/OutlineGrid.h"
@@ -290,8 +291,9 @@ TEST_F(frmPageCreaterTest, TypedTextComesBackFromThePageAsTyped) {
     open();
     newPage("typed");
     const QString title = QStringLiteral("Cheap \"widgets\" & <gadgets> café");
-    const QString description = QStringLiteral("Buy \"widgets\" <here> now");
-    const QString body = QStringLiteral("5 < 6 & 7 > 3 … €5\n<b>not bold</b> 日本 😀");
+    // A non-breaking space typed stays one, in the text areas too.
+    const QString description = QStringLiteral(u"Buy \"widgets\" <here>\u00A0now");
+    const QString body = QStringLiteral(u"5 < 6 & 7 > 3 … €5\n<b>not bold</b> 日本\u00A0😀");
     const QString header = QStringLiteral("Zoë's <header> & more");
     m_window->txtFileLocation->setText(m_out + "/");
     m_window->cboLinkedURL->setEditText("www.example.test/shop?a=1&b=\"2\"");
@@ -603,7 +605,7 @@ TEST_F(frmPageCreaterTest, LoadFromWebsiteReadsPagesAsBrowsersDoAndEmptiesNoBoxU
         QCoreApplication::processEvents();
         EXPECT_EQ(m_window->txtTitle->text(), c.title.toHtmlEscaped());
         EXPECT_EQ(m_window->txtKeyword->text(), c.keywords.toHtmlEscaped());
-        EXPECT_EQ(m_window->txtDescription->toPlainText(), c.description.toHtmlEscaped());
+        EXPECT_EQ(platform::ui::typedText(m_window->txtDescription), c.description.toHtmlEscaped());
         const ShownDialog said = DialogSeam::lastShown();
         if (!c.lacking.isEmpty()) {
             EXPECT_EQ(said.text, "The page '" + address + "' has no " + c.lacking +
