@@ -842,6 +842,11 @@ void TSetupForm::ForwardbuttonClick() {
             break;
         }
         if (!Installer.DestinationAccepted()) {
+            // A link or a file of the folder's name holds no files to speak of: it is named for what it is.
+            if (const QString notAFolder = Installer.DestinationNotAFolderText(); !notAFolder.isEmpty()) {
+                showError(said(notAFolder));
+                break;
+            }
             showError(Language == QLatin1String("German")
                           ? QStringLiteral("Der Ordner \"%1\" enthält Dateien, die keine frühere Installation von %2 "
                                            "sind. Wählen Sie einen leeren oder neuen Ordner.")

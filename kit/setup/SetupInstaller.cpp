@@ -234,6 +234,8 @@ QString TSetupInstaller::InGerman(const QString& text) {
         {"^Cannot open folder (\"[^\"]*\"): (.*)$", "Der Ordner \\1 kann nicht geöffnet werden: \\2"},
         {"^(\"[^\"]*\") is a link, not a folder: nothing is written through it\\.?$",
          "\\1 ist eine Verknüpfung, kein Ordner: Setup schreibt nichts durch sie."},
+        {"^(\"[^\"]*\") is not a folder: Setup installs into an empty or new folder only\\.$",
+         "\\1 ist kein Ordner: Setup installiert nur in einen leeren oder neuen Ordner."},
         {"^(\"[^\"]*\") on its way is a link: nothing is written through it$",
          "\\1 auf dem Weg dorthin ist eine Verknüpfung: Setup schreibt nichts durch sie."},
         {"^(\"[^\"]*\") is not a plain file \\(a link or a folder\\): it is not written\\.$",
@@ -620,6 +622,18 @@ bool TSetupInstaller::DestinationAccepted() const {
         return false;
     return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) ||
            !earlierInstall().isEmpty() || StoppedInstall();
+}
+
+QString TSetupInstaller::DestinationNotAFolderText() const {
+    const QString folder = ExcludeTrailingBackslash(Destination);
+    if (folder.isEmpty() || IsFreeName(folder))
+        return {};
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        return QStringLiteral("\"%1\" is a link, not a folder: nothing is written through it.").arg(folder);
+    if (!info.isDir())
+        return QStringLiteral("\"%1\" is not a folder: Setup installs into an empty or new folder only.").arg(folder);
+    return {};
 }
 
 QStringList TSetupInstaller::menuEntries() const {
@@ -1041,10 +1055,13 @@ bool TSetupInstaller::BeginInstall(QString* error) {
         return false;
     }
     if (!DestinationAccepted()) {
-        if (error)
-            *error = QStringLiteral("The folder \"%1\" holds files that are not an earlier install of %2: Setup "
-                                    "installs into an empty or new folder only.")
-                         .arg(Destination, Title);
+        if (error) {
+            *error = DestinationNotAFolderText();
+            if (error->isEmpty())
+                *error = QStringLiteral("The folder \"%1\" holds files that are not an earlier install of %2: Setup "
+                                        "installs into an empty or new folder only.")
+                             .arg(Destination, Title);
+        }
         return false;
     }
     // A link on the way leads somewhere this install does not know: it goes through one only with the user's

@@ -92,6 +92,9 @@ public:
     // True when the install folder may take this install: it is missing, empty, or an earlier install of
     // this program (its setup log, a plain file, names the program's title). A link is none of these.
     bool DestinationAccepted() const;
+    // Why DestinationAccepted refuses a folder that is no folder: a link or something else of its name, in words;
+    // "" for a real folder (or none), whose refusal is of the files in it.
+    QString DestinationNotAFolderText() const;
     // What this install would write over that no install of this program made: each file, menu entry
     // and (with `desktopEntry`) the desktop entry whose name is taken by anything but a plain file that
     // the earlier install's log lists. The wizard asks about them by name before anything is written.

@@ -1992,6 +1992,49 @@ TEST_F(SetupFormTest, ATypedInstallFolderIsItsPlainPathAndARelativeOneIsRefused)
     EXPECT_FALSE(platform::registry::keyExists(RegistryRoot::LocalMachine, key));
 }
 
+// A link (to an empty folder, say) or a file chosen as the install folder is named for what it is, in the set's
+// language, and the wizard stays on its page.
+TEST_F(SetupFormTest, ALinkOrAFileChosenAsTheInstallFolderIsRefusedForWhatItIs) {
+    QDir().mkpath(tempPath("empty"));
+    ASSERT_TRUE(QFile::link(tempPath("empty"), tempPath("link")));
+    writeFile("file", "the user's");
+    const struct {
+        const char* language;
+        QString folder;
+        QString said;
+    } cases[] = {
+        {"English", tempPath("link"), "is a link, not a folder: nothing is written through it."},
+        {"English", tempPath("file"), "is not a folder: Setup installs into an empty or new folder only."},
+        {"German", tempPath("link"), "ist eine Verknüpfung, kein Ordner: Setup schreibt nichts durch sie."},
+        {"German", tempPath("file"), "ist kein Ordner: Setup installiert nur in einen leeren oder neuen Ordner."},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString() + " " + c.language);
+        setKey("Language", c.language);
+        DialogSeam::reset();
+        TSetupForm* form = startWizard(QString("set%1").arg(++round));
+        click(form->Forwardbutton);
+        click(form->LicenceCheck);
+        click(form->Forwardbutton);
+        ASSERT_EQ(form->CurrentPage, TSetupForm::DestinationPage);
+        const QString folder = c.folder;
+        QTimer::singleShot(0, form->FolderMan, [form, folder] {
+            form->FolderMan->PathEdit->setText(folder);
+            emit form->FolderMan->PathEdit->textEdited(folder);
+            form->FolderMan->OKBut->click();
+        });
+        click(form->DestinationButton);
+        DialogSeam::queueButton(platform::vbOK);
+        click(form->Forwardbutton);
+        EXPECT_EQ(form->CurrentPage, TSetupForm::DestinationPage);
+        EXPECT_EQ(DialogSeam::lastShown().text, '"' + c.folder + "\" " + c.said);
+        m_form.reset();
+    }
+    EXPECT_TRUE(QDir(tempPath("empty")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(readFile(tempPath("file")), "the user's");
+}
+
 // A second Setup into an earlier install's folder that fails part way and is taken back leaves the earlier install as
 // it was, its menu and desktop entries included, and says that it stays and what removes it, never that the folder
 // holds nothing more of the program.

@@ -161,6 +161,42 @@ TEST_F(SetupInstallerTest, AnInstallFolderMustBeMissingEmptyOrAnEarlierInstallOf
     }
 }
 
+// A link or a file where the install folder would be is refused for what it is, never as a folder holding files
+// (a link to an empty folder holds none), and nothing is written through or beside it.
+TEST_F(SetupInstallerTest, ALinkOrAFileNamedAsTheInstallFolderIsRefusedForWhatItIs) {
+    QDir().mkpath(tempPath("empty"));
+    ASSERT_TRUE(QFile::link(tempPath("empty"), tempPath("link")));
+    writeFile("file", "the user's");
+    const struct {
+        QString folder;
+        QString english;
+        QString german;
+    } cases[] = {
+        {tempPath("link"), "is a link, not a folder: nothing is written through it.",
+         "ist eine Verknüpfung, kein Ordner: Setup schreibt nichts durch sie."},
+        {tempPath("file"), "is not a folder: Setup installs into an empty or new folder only.",
+         "ist kein Ordner: Setup installiert nur in einen leeren oder neuen Ordner."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        installer.Destination = c.folder;
+        QString error;
+        EXPECT_FALSE(installer.InstallFiles(&error));
+        EXPECT_EQ(error, '"' + c.folder + "\" " + c.english);
+        EXPECT_EQ(TSetupInstaller::InGerman(error), '"' + c.folder + "\" " + c.german);
+        EXPECT_TRUE(installer.LogBook->Entries().isEmpty());
+    }
+    EXPECT_TRUE(QDir(tempPath("empty")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(readFile(tempPath("file")), "the user's");
+
+    // A folder of other files is still said to be one.
+    writeFile("full/notes.txt", "the user's");
+    installer.Destination = tempPath("full");
+    QString error;
+    EXPECT_FALSE(installer.InstallFiles(&error));
+    EXPECT_TRUE(error.contains("holds files that are not an earlier install")) << error.toStdString();
+}
+
 // Over an earlier install of this program its own files are replaced; a file of the user's of a name the
 // install uses is named in the conflicts and left as it is (not logged) unless the user allows it.
 TEST_F(SetupInstallerTest, OverAnEarlierInstallOnlyItsOwnFilesAreReplacedWithoutAsking) {
