@@ -56,4 +56,42 @@ inline std::vector<FilledPage> filledPages() {
     };
 }
 
+// Fetched pages that declare their character set: one declaring a set the text table does not read (Shift_JIS,
+// ISO-8859-2) fills nothing, its boxes keeping kOldTitle, kOldKeywords and kOldDescription; a Western or UTF-8 one
+// fills its values, and so does one whose only declaration is in a comment, read as a page that declares none.
+struct DeclaredCharsetPage {
+    const char* name;
+    QByteArray body;
+    QString title, keywords, description; // the boxes afterwards
+    QString refused;                      // the charset the refusal names; "" when the page fills the boxes
+};
+
+// What a window says of such a page: `page` as it names it (quoted or not), `charset` as declared, lower case.
+inline QString charsetRefusal(const QString& page, const QString& charset) {
+    return "The page " + page + " cannot be read: its character set (" + charset +
+           ") is neither Western (ISO-8859-1) nor UTF-8. Nothing was filled.";
+}
+
+inline std::vector<DeclaredCharsetPage> declaredCharsetPages() {
+    const auto page = [](const QByteArray& declaration, const QByteArray& title) {
+        return "<html><head>" + declaration + "<title>" + title +
+               "</title><meta name=\"keywords\" content=\"k1, k2\"><meta name=\"description\" content=\"d1\">"
+               "</head><body>x</body></html>";
+    };
+    return {
+        // 日本 in Shift_JIS: read through the text table it would be garbled.
+        {"shift_jis", page("<meta charset=\"shift_jis\">", "\x93\xfa\x96\x7b"), kOldTitle, kOldKeywords,
+         kOldDescription, "shift_jis"},
+        {"iso-8859-2",
+         page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-2\">", "Gda\xf1sk \xb1"),
+         kOldTitle, kOldKeywords, kOldDescription, "iso-8859-2"},
+        {"windows-1252", page("<meta charset=\"windows-1252\">", "Caf\xe9 \x80"), QStringLiteral(u"Café €"), "k1, k2",
+         "d1", ""},
+        {"utf-8", page("<meta charset=\"utf-8\">", QStringLiteral(u"日本").toUtf8()), QStringLiteral(u"日本"), "k1, k2",
+         "d1", ""},
+        {"declared-in-a-comment", page("<!-- <meta charset=\"shift_jis\"> -->", "Caf\xe9"), QStringLiteral(u"Café"),
+         "k1, k2", "d1", ""},
+    };
+}
+
 } // namespace orvel::test

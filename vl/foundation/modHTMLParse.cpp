@@ -332,6 +332,104 @@ QString StripHTML(const QString& text) {
     return platform::RTrim(lines.join(QStringLiteral("\r\n")));
 }
 
+namespace {
+
+// The value after "charset" and "=" in a tag's lower-case text, "" when there is none.
+QString charsetValue(const QString& tag) {
+    qsizetype at = 0;
+    while ((at = tag.indexOf(QLatin1String("charset"), at)) >= 0) {
+        qsizetype i = at + 7;
+        while (i < tag.size() && tag.at(i).isSpace())
+            ++i;
+        if (i < tag.size() && tag.at(i) == u'=') {
+            ++i;
+            while (i < tag.size() && (tag.at(i).isSpace() || tag.at(i) == u'"' || tag.at(i) == u'\''))
+                ++i;
+            const qsizetype begin = i;
+            while (i < tag.size() && !tag.at(i).isSpace() && tag.at(i) != u'"' && tag.at(i) != u'\'' &&
+                   tag.at(i) != u';' && tag.at(i) != u'/')
+                ++i;
+            return tag.mid(begin, i - begin);
+        }
+        at = i;
+    }
+    return {};
+}
+
+// The editor's own field: NAME="charset" (quoted or not).
+bool isCharsetField(const QString& tag) {
+    qsizetype at = 0;
+    while ((at = tag.indexOf(QLatin1String("name"), at)) >= 0) {
+        qsizetype i = at + 4;
+        while (i < tag.size() && (tag.at(i).isSpace() || tag.at(i) == u'=' || tag.at(i) == u'"' || tag.at(i) == u'\''))
+            ++i;
+        if (i > at + 4 && tag.mid(i, 7) == QLatin1String("charset"))
+            return true;
+        at = i;
+    }
+    return false;
+}
+
+} // namespace
+
+QString DeclaredCharset(const QByteArray& page) {
+    // One character per byte: the declaration is ASCII, whatever the page is in.
+    return DeclaredCharsetOf(QString::fromLatin1(page));
+}
+
+QString DeclaredCharsetOf(const QString& text) {
+    // Declarations count in the head only: up to the first "</head>", or the whole page without one. A
+    // declaration in a comment (an old one left commented out) declares nothing, as in browsers.
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype meta = text.indexOf(u'<', pos);
+        if (meta < 0)
+            break;
+        const QStringView rest = QStringView(text).mid(meta);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            const qsizetype commentEnd = text.indexOf(QLatin1String("-->"), meta + 2);
+            if (commentEnd < 0)
+                break;
+            pos = commentEnd + 3;
+            continue;
+        }
+        if (rest.startsWith(QLatin1String("</head>"), Qt::CaseInsensitive))
+            break;
+        if (!rest.startsWith(QLatin1String("<meta"), Qt::CaseInsensitive)) {
+            pos = meta + 1;
+            continue;
+        }
+        qsizetype close = text.indexOf(u'>', meta);
+        if (close < 0)
+            close = text.size();
+        const QString tag = text.mid(meta, close - meta).toLower();
+        if (!isCharsetField(tag)) {
+            const QString charset = charsetValue(tag);
+            if (!charset.isEmpty())
+                return charset;
+        }
+        pos = close + 1;
+    }
+    return {};
+}
+
+bool IsWesternCharset(const QString& charset) {
+    static const QStringList names{"iso-8859-1", "iso8859-1", "latin1",   "l1",   "windows-1252",
+                                   "cp1252",     "x-cp1252",  "us-ascii", "ascii"};
+    return names.contains(charset);
+}
+
+bool IsUtf8Charset(const QString& charset) {
+    // A page that says it is UTF-16 in its ASCII bytes is not: browsers read it as UTF-8.
+    static const QStringList names{"utf-8", "utf8", "utf-16", "utf-16le", "utf-16be"};
+    return names.contains(charset);
+}
+
+QString UnreadableDeclaredCharset(const QString& page) {
+    const QString declared = DeclaredCharsetOf(page);
+    return declared.isEmpty() || IsWesternCharset(declared) || IsUtf8Charset(declared) ? QString() : declared;
+}
+
 void DeclareUtf8Charset(QString& page) {
     static const QRegularExpression named(QStringLiteral("(<meta\\b[^>]*charset\\s*=\\s*[\"']?)([A-Za-z0-9_:.-]+)"),
                                           QRegularExpression::CaseInsensitiveOption);

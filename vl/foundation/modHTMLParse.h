@@ -31,6 +31,20 @@ PageMetaTags ReadPageMetaTagTexts(const QString& page);
 // binary file, or UTF-16 without its byte-order mark, which browsers cannot read either).
 bool IsReadablePage(const QString& page);
 
+// The charset a page declares in a META tag of its head ("charset=..." as an attribute or in a Content-Type
+// content), lower case; "" when none. A declaration inside a comment declares nothing, and a META
+// NAME="charset" tag is the meta tag editor's own field, not a declaration. From a page's bytes, or from
+// its text as decoded (a fetched page).
+QString DeclaredCharset(const QByteArray& page);
+QString DeclaredCharsetOf(const QString& text);
+// The names of the 8-bit Western code page (ISO-8859-1 and US-ASCII, which browsers read as it too), and
+// of UTF-8 (with UTF-16, which a page declaring it in ASCII bytes is not: browsers read it as UTF-8).
+bool IsWesternCharset(const QString& charset);
+bool IsUtf8Charset(const QString& charset);
+// The charset a fetched page declares when it is none the page tools read; "" for a page that declares
+// none or one they read.
+QString UnreadableDeclaredCharset(const QString& page);
+
 // A page as plain text: tags dropped, paragraph-like tags become blank lines, "<br>" a line break,
 // "<hr>" fifty dashes on their own line; lines end in CR LF and lose their leading blanks after the first.
 QString StripHTML(const QString& text);

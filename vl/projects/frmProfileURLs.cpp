@@ -628,9 +628,13 @@ void ProfileUrlPage::getMetaTag(const QString& url, qint32 status, const QString
     using namespace platform;
     using namespace platform::ui;
     bool unreadable = false;
+    QString charset; // one the text table does not read: no window of what it would have misread
     try {
         const bool arrived = pageArrived(status, data);
         unreadable = arrived && !IsReadablePage(data); // no window of empty boxes for a page that is no text
+        if (arrived && !unreadable)
+            charset = UnreadableDeclaredCharset(data);
+        unreadable = unreadable || !charset.isEmpty();
         if (arrived && !unreadable) {
             // The values as Load Site Info would fill them in.
             const PageMetaTags read = ReadPageMetaTagTexts(data);
@@ -654,20 +658,26 @@ void ProfileUrlPage::getMetaTag(const QString& url, qint32 status, const QString
     }
     endRequest();
     if (unreadable)
-        sayUnreadable(url);
+        sayUnreadable(url, charset);
 }
 
-void ProfileUrlPage::sayUnreadable(const QString& url) {
+void ProfileUrlPage::sayUnreadable(const QString& url, const QString& charset) {
     // Said once the reply's handling is over.
     const QString shown = ShortForDisplay(url);
-    QTimer::singleShot(0, this, [this, shown] {
-        platform::ui::msgBox(
-            message(QStringLiteral("Msg131"),
-                    QStringLiteral("The page %1 cannot be read: it is not a text page (UTF-16 text needs its "
-                                   "byte-order mark). Nothing was filled.")
-                        .arg(shown),
-                    {shown}),
-            platform::vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
+    QTimer::singleShot(0, this, [this, shown, charset] {
+        const QString text =
+            charset.isEmpty()
+                ? message(QStringLiteral("Msg131"),
+                          QStringLiteral("The page %1 cannot be read: it is not a text page (UTF-16 text needs its "
+                                         "byte-order mark). Nothing was filled.")
+                              .arg(shown),
+                          {shown})
+                : message(QStringLiteral("Msg133"),
+                          QStringLiteral("The page %1 cannot be read: its character set (%2) is neither Western "
+                                         "(ISO-8859-1) nor UTF-8. Nothing was filled.")
+                              .arg(shown, charset),
+                          {shown, charset});
+        platform::ui::msgBox(text, platform::vbExclamation, m_editor.m_sTitle, 0, m_editor.window());
     });
 }
 
@@ -702,11 +712,15 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
     }
     QList<ProfileCutValue> cut;
     bool unreadable = false;
+    QString charset;                     // one the text table does not read: nothing of the page is filled
     QStringList lacking;                 // the fields the page lacks whose boxes hold something
     QList<QPair<QString, QString>> kept; // and what each of those boxes holds
     try {
         const bool arrived = pageArrived(status, data);
         unreadable = arrived && !IsReadablePage(data); // nothing of such a page is filled
+        if (arrived && !unreadable)
+            charset = UnreadableDeclaredCharset(data);
+        unreadable = unreadable || !charset.isEmpty();
         if (arrived && !unreadable) {
             // The boxes hold text, as a browser shows it: the page's character references are decoded.
             const PageMetaTags read = ReadPageMetaTagTexts(data);
@@ -766,7 +780,7 @@ void ProfileUrlPage::FillMetaTag(const QString& url, qint32 status, const QStrin
     const QString shown = ShortForDisplay(url);
     // Said once the reply's handling is over, and before anything can be saved.
     if (unreadable) {
-        sayUnreadable(url);
+        sayUnreadable(url, charset);
         return;
     }
     if (!cut.isEmpty()) {

@@ -83,8 +83,9 @@ private:
     void NextVerify(qint32 status, const QString& data);
     void getMetaTag(const QString& url, qint32 status, const QString& data);
     void FillMetaTag(const QString& url, qint32 status, const QString& data);
-    // A page that is no text (UTF-16 without its byte-order mark, a binary file) is said in a box.
-    void sayUnreadable(const QString& url);
+    // A page that is no text (UTF-16 without its byte-order mark, a binary file), or (`charset` given) one
+    // declaring a character set the text table does not read, is said in a box.
+    void sayUnreadable(const QString& url, const QString& charset = {});
     // The editor still shows the profile the running command was started on.
     bool requestedProfileShown() const;
     // Ends the running command without filling anything and says so on the status line: `what` `url` (the

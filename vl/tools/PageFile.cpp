@@ -1,6 +1,7 @@
 #include "vl/tools/PageFile.h"
 
 #include "vl/foundation/clsLanguage.h"
+#include "vl/foundation/modHTMLParse.h"
 #include "vl/tools/PageHead.h"
 
 #include "platform/Cp1252.h"
@@ -15,19 +16,6 @@
 namespace vl {
 
 namespace {
-
-// The charsets that mean the 8-bit Western code page (browsers read the first two as the third too).
-bool isWesternCharset(const QString& charset) {
-    static const QStringList names{"iso-8859-1", "iso8859-1", "latin1",   "l1",   "windows-1252",
-                                   "cp1252",     "x-cp1252",  "us-ascii", "ascii"};
-    return names.contains(charset);
-}
-
-bool isUtf8Charset(const QString& charset) {
-    // A page that says it is UTF-16 in its ASCII bytes is not: browsers read it as UTF-8.
-    static const QStringList names{"utf-8", "utf8", "utf-16", "utf-16le", "utf-16be"};
-    return names.contains(charset);
-}
 
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QByteArray kUtf16LeBom = QByteArrayLiteral("\xFF\xFE");
@@ -70,42 +58,6 @@ QString utf16Text(const QByteArray& bytes, bool bigEndian) {
     return text;
 }
 
-// The value after "charset" and "=" in a tag's lower-case text, "" when there is none.
-QString charsetValue(const QString& tag) {
-    qsizetype at = 0;
-    while ((at = tag.indexOf(QLatin1String("charset"), at)) >= 0) {
-        qsizetype i = at + 7;
-        while (i < tag.size() && tag.at(i).isSpace())
-            ++i;
-        if (i < tag.size() && tag.at(i) == u'=') {
-            ++i;
-            while (i < tag.size() && (tag.at(i).isSpace() || tag.at(i) == u'"' || tag.at(i) == u'\''))
-                ++i;
-            const qsizetype begin = i;
-            while (i < tag.size() && !tag.at(i).isSpace() && tag.at(i) != u'"' && tag.at(i) != u'\'' &&
-                   tag.at(i) != u';' && tag.at(i) != u'/')
-                ++i;
-            return tag.mid(begin, i - begin);
-        }
-        at = i;
-    }
-    return {};
-}
-
-// The editor's own field: NAME="charset" (quoted or not).
-bool isCharsetField(const QString& tag) {
-    qsizetype at = 0;
-    while ((at = tag.indexOf(QLatin1String("name"), at)) >= 0) {
-        qsizetype i = at + 4;
-        while (i < tag.size() && (tag.at(i).isSpace() || tag.at(i) == u'=' || tag.at(i) == u'"' || tag.at(i) == u'\''))
-            ++i;
-        if (i > at + 4 && tag.mid(i, 7) == QLatin1String("charset"))
-            return true;
-        at = i;
-    }
-    return false;
-}
-
 } // namespace
 
 PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset) {
@@ -127,9 +79,9 @@ PageReadError CheckPageBytes(const QByteArray& bytes, PageCharset* charset) {
         const QString declared = DeclaredCharset(bytes);
         // A page that declares nothing is in the system's code page, UTF-8, unless its bytes are not UTF-8
         // (a page written in the Western code page).
-        if (isUtf8Charset(declared) || (declared.isEmpty() && !platform::text::isAscii(bytes) && bytes.isValidUtf8()))
+        if (IsUtf8Charset(declared) || (declared.isEmpty() && !platform::text::isAscii(bytes) && bytes.isValidUtf8()))
             found = PageCharset::Utf8;
-        else if (!declared.isEmpty() && !isWesternCharset(declared))
+        else if (!declared.isEmpty() && !IsWesternCharset(declared))
             return PageReadError::OtherEncoding;
     }
     if (charset)
@@ -212,43 +164,6 @@ bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error)
         return false;
     }
     return true;
-}
-
-QString DeclaredCharset(const QByteArray& page) {
-    // Declarations count in the head only: up to the first "</head>", or the whole page without one. A
-    // declaration in a comment (an old one left commented out) declares nothing, as in browsers.
-    const QString text = PageText(page);
-    qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype meta = text.indexOf(u'<', pos);
-        if (meta < 0)
-            break;
-        const QStringView rest = QStringView(text).mid(meta);
-        if (rest.startsWith(QLatin1String("<!--"))) {
-            const qsizetype commentEnd = text.indexOf(QLatin1String("-->"), meta + 2);
-            if (commentEnd < 0)
-                break;
-            pos = commentEnd + 3;
-            continue;
-        }
-        if (rest.startsWith(QLatin1String("</head>"), Qt::CaseInsensitive))
-            break;
-        if (!rest.startsWith(QLatin1String("<meta"), Qt::CaseInsensitive)) {
-            pos = meta + 1;
-            continue;
-        }
-        qsizetype close = text.indexOf(u'>', meta);
-        if (close < 0)
-            close = text.size();
-        const QString tag = text.mid(meta, close - meta).toLower();
-        if (!isCharsetField(tag)) {
-            const QString charset = charsetValue(tag);
-            if (!charset.isEmpty())
-                return charset;
-        }
-        pos = close + 1;
-    }
-    return {};
 }
 
 QByteArray PageAsUtf8(const QByteArray& bytes, PageCharset charset) {

@@ -52,11 +52,6 @@ QString ReadFailureText(const LanguageSection& text, PageReadError error);
 // whole when anything fails. False with the reason in `error`.
 bool WritePageFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// The charset a page declares in a META tag ("charset=..." as an attribute or in a Content-Type
-// content), lower case; "" when none. A META NAME="charset" tag is the editor's own field, not a
-// declaration.
-QString DeclaredCharset(const QByteArray& page);
-
 // A page in UTF-8, its byte-order mark kept as the UTF-8 mark, and back: for a UTF-16 page (whose bytes
 // CheckPageBytes took) its UTF-8 form, for any other the bytes as they are.
 QByteArray PageAsUtf8(const QByteArray& bytes, PageCharset charset);

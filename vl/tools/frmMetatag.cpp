@@ -1245,6 +1245,20 @@ void frmMetatag::m_frmHttp_Completed(qint16, qint32 status, const QString& data)
         if (!data.isEmpty() && status == 200 && importTarget() != m_sImportTarget) {
             // The user went to another page or profile meanwhile: the tags belong to neither.
             left = true;
+        } else if (const QString charset =
+                       !data.isEmpty() && status == 200 ? UnreadableDeclaredCharset(data) : QString();
+                   !charset.isEmpty()) {
+            // The text table would have read it as another character set: nothing of it is filled.
+            const QString address = m_sURL;
+            QTimer::singleShot(0, this, [this, address, charset] {
+                showMessage(message(QStringLiteral("Msg133"),
+                                    QStringLiteral("The page '") + address +
+                                        QStringLiteral("' cannot be read: its character set (") + charset +
+                                        QStringLiteral(") is neither Western (ISO-8859-1) nor UTF-8. Nothing was "
+                                                       "filled."),
+                                    {address, charset}),
+                            platform::vbExclamation);
+            });
         } else if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
             // The reply came decoded by its byte-order mark or through the text table.

@@ -862,6 +862,19 @@ void frmPageCreater::m_frmHttp_Completed(qint16, qint32 status, const QString& d
                                {address}),
                        platform::vbExclamation, m_sTitle);
             });
+        } else if (const QString charset =
+                       !data.isEmpty() && status == 200 ? UnreadableDeclaredCharset(data) : QString();
+                   !charset.isEmpty()) {
+            // The text table would have read it as another character set: nothing of it is filled.
+            const QString address = m_sFetchURL;
+            QTimer::singleShot(0, this, [this, address, charset] {
+                msgBox(message(QStringLiteral("Msg119"),
+                               QStringLiteral("The page '") + address +
+                                   QStringLiteral("' cannot be read: its character set (") + charset +
+                                   QStringLiteral(") is neither Western (ISO-8859-1) nor UTF-8. Nothing was filled."),
+                               {address, charset}),
+                       platform::vbExclamation, m_sTitle);
+            });
         } else if (!data.isEmpty() && status == 200) {
             platform::setMousePointer(platform::vbHourglass);
             fillFetched(data);

@@ -784,6 +784,77 @@ TEST_F(frmProfileURLsTest, LoadSiteInfoReadsPagesAsBrowsersDoAndEmptiesNoBoxUnas
     }
 }
 
+// A fetched page declaring a character set the text table does not read fills nothing, neither the boxes nor
+// the profile's file, and shows no window of its tags: the box says which set it is. A Western or UTF-8 page,
+// or one declaring only in a comment, fills both.
+TEST_F(frmProfileURLsTest, APageInACharsetNotReadFillsNothing) {
+    startServer();
+    using namespace orvel::test;
+    for (const DeclaredCharsetPage& c : declaredCharsetPages()) {
+        SCOPED_TRACE(c.name);
+        const QString address =
+            url("/reply?status=200&body=" + QString::fromLatin1(c.body.toPercentEncoding()) + "&case=" + c.name);
+        const QString refusal = charsetRefusal(ShortForDisplay(address), c.refused);
+        const std::shared_ptr<clsProfile> shown = load({address});
+        m_editor->txtSiteTitle->setText(kOldTitle);
+        m_editor->txtKeywords->setPlainText(kOldKeywords);
+        m_editor->txtDescription->setPlainText(kOldDescription);
+        m_editor->SaveProfile();
+        ASSERT_FALSE(m_editor->Dirty());
+        const QByteArray before = readFile(shown->ProfileFile());
+
+        // Load Site Info.
+        DialogSeam::reset();
+        DialogSeam::queueInput(address);
+        if (!c.refused.isEmpty())
+            DialogSeam::queueButton(vbOK);
+        QTest::mouseClick(m_editor->cmdFillMetaTag, Qt::LeftButton);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_editor->txtSiteTitle->text(), c.title);
+        EXPECT_EQ(platform::ui::typedText(m_editor->txtKeywords), c.keywords);
+        EXPECT_EQ(platform::ui::typedText(m_editor->txtDescription), c.description);
+        if (c.refused.isEmpty()) {
+            EXPECT_EQ(DialogSeam::shown().size(), 1) << DialogSeam::lastShown().text.toStdString(); // the address
+            m_editor->SaveProfile();
+            const QByteArray file = readFile(shown->ProfileFile());
+            EXPECT_TRUE(file.contains("\r\nTitle=" + c.title.toUtf8() + "\r\n")) << file.toStdString();
+        } else {
+            ASSERT_EQ(DialogSeam::shown().size(), 2);
+            EXPECT_EQ(DialogSeam::lastShown().text, refusal);
+            EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+            EXPECT_FALSE(m_editor->Dirty());
+            EXPECT_EQ(readFile(shown->ProfileFile()), before);
+        }
+
+        // The Meta Tag view of the listed address.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (dynamic_cast<frmShowMetaTag*>(widget))
+                delete widget;
+        DialogSeam::reset();
+        if (!c.refused.isEmpty())
+            DialogSeam::queueButton(vbOK);
+        select({1});
+        QTest::mouseClick(m_editor->urls().cmdMetaTag, Qt::LeftButton);
+        ASSERT_TRUE(waitIdle());
+        EXPECT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+        QCoreApplication::processEvents();
+        frmShowMetaTag* popup = shownMetaTag();
+        if (c.refused.isEmpty()) {
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(popup->txtSiteTitle->text(), c.title);
+            EXPECT_EQ(popup->txtKeywords->toPlainText(), c.keywords);
+            EXPECT_EQ(popup->txtDescription->toPlainText(), c.description);
+            EXPECT_TRUE(DialogSeam::shown().isEmpty());
+        } else {
+            EXPECT_EQ(popup, nullptr);
+            ASSERT_EQ(DialogSeam::shown().size(), 1);
+            EXPECT_EQ(DialogSeam::lastShown().text, refusal);
+        }
+    }
+}
+
 TEST_F(frmProfileURLsTest, LoadSiteInfoTakesOverARunningVerify) {
     startServer();
     load({url("/hang"), url("/reply?status=200&body=later")});

@@ -617,6 +617,44 @@ TEST_F(frmMetatagTest, ImportReadsPagesAsBrowsersDoAndEmptiesNoBoxUnasked) {
     }
 }
 
+// A fetched page declaring a character set the text table does not read fills nothing and says which set it
+// is, as a local page of it is refused; a Western or UTF-8 page, or one declaring only in a comment, fills.
+TEST_F(frmMetatagTest, AnImportedPageInACharsetNotReadFillsNothing) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    using namespace orvel::test;
+    const QByteArray shown = "<html><head><title>" + kOldTitle.toUtf8() + "</title><meta name=\"keywords\" content=\"" +
+                             kOldKeywords.toUtf8() + "\"><meta name=\"description\" content=\"" +
+                             kOldDescription.toUtf8() + "\"></head><body></body></html>";
+    for (const DeclaredCharsetPage& c : declaredCharsetPages()) {
+        SCOPED_TRACE(c.name);
+        writeFile("site/a.html", shown);
+        open(m_site);
+        select({"a.html"});
+        DialogSeam::reset();
+        const QString address = QStringLiteral("127.0.0.1:%1/reply?status=200&body=").arg(server.port()) +
+                                QString::fromLatin1(c.body.toPercentEncoding());
+        if (!c.refused.isEmpty())
+            DialogSeam::queueButton(vbOK);
+        m_window->GetMetaTagFromWeb(address);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->cmdGetMetaTag->isEnabled(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_window->txtTitle->text(), c.title);
+        EXPECT_EQ(typedText(m_window->txtKeyword), c.keywords);
+        EXPECT_EQ(typedText(m_window->txtDescription), c.description);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(DialogSeam::shown().isEmpty());
+        } else {
+            ASSERT_EQ(DialogSeam::shown().size(), 1);
+            EXPECT_EQ(DialogSeam::lastShown().text, charsetRefusal("'" + address + "'", c.refused));
+            EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+        }
+        EXPECT_EQ(readFile(m_site + "/a.html"), shown);
+        m_window->ShareKeptWork(nullptr)->discard();
+    }
+}
+
 // The address box of the import opens with its choice selected: what the user types replaces it.
 TEST_F(frmMetatagTest, TheImportAddressIsSelectedSoTypingReplacesIt) {
     const auto profile = open(m_site);

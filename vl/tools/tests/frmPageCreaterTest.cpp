@@ -629,6 +629,45 @@ TEST_F(frmPageCreaterTest, LoadFromWebsiteReadsPagesAsBrowsersDoAndEmptiesNoBoxU
     EXPECT_EQ(m_window->txtDescription->toPlainText(), "");
 }
 
+// A fetched page declaring a character set the text table does not read fills nothing, its body neither, and
+// says which set it is; a Western or UTF-8 page, or one declaring only in a comment, fills.
+TEST_F(frmPageCreaterTest, LoadFromWebsiteOfAPageInACharsetNotReadFillsNothing) {
+    orvel::test::LocalServer server;
+    ASSERT_TRUE(orvel::test::startScriptedHttpServer(server)) << server.errorString().toStdString();
+    using namespace orvel::test;
+    open();
+    newPage("web");
+    for (const DeclaredCharsetPage& c : declaredCharsetPages()) {
+        SCOPED_TRACE(c.name);
+        m_window->txtTitle->setText(kOldTitle);
+        m_window->txtKeyword->setText(kOldKeywords);
+        m_window->txtDescription->setPlainText(kOldDescription);
+        m_window->txtBody->setPlainText("old body");
+        DialogSeam::reset();
+        const QString address = QStringLiteral("http://127.0.0.1:%1/reply?status=200&body=").arg(server.port()) +
+                                QString::fromLatin1(c.body.toPercentEncoding());
+        if (!c.refused.isEmpty())
+            DialogSeam::queueButton(vbOK);
+        m_host->progress.clear();
+        m_window->cboLinkedURL->setEditText(address);
+        m_window->cmdFromWebSite->click();
+        ASSERT_TRUE(waitUntil([&] { return m_host->progress.contains("hide"); }, 30000));
+        EXPECT_TRUE(waitUntil([] { return DialogSeam::pendingAnswers() == 0; }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_window->txtTitle->text(), c.title.toHtmlEscaped());
+        EXPECT_EQ(m_window->txtKeyword->text(), c.keywords.toHtmlEscaped());
+        EXPECT_EQ(platform::ui::typedText(m_window->txtDescription), c.description.toHtmlEscaped());
+        EXPECT_EQ(platform::ui::typedText(m_window->txtBody), QString(c.refused.isEmpty() ? "x" : "old body"));
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(DialogSeam::shown().isEmpty());
+        } else {
+            ASSERT_EQ(DialogSeam::shown().size(), 1);
+            EXPECT_EQ(DialogSeam::lastShown().text, charsetRefusal("'" + address + "'", c.refused));
+            EXPECT_EQ(DialogSeam::lastShown().icon, MsgBoxIcon::Exclamation);
+        }
+    }
+}
+
 // A fetch from the web site fills the page it was asked for. When the user has gone to another page while
 // the reply is held, nothing is filled, neither the page shown nor the one left, and the status line says so.
 TEST_F(frmPageCreaterTest, AFetchedPageFillsOnlyThePageItWasAskedFor) {
